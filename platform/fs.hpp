@@ -1,0 +1,52 @@
+// Files and directories.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/result.hpp"
+
+namespace platform {
+
+// The system's temporary directory for the current user, as the system
+// reports it (may be relative; callers make it absolute).
+Result<std::filesystem::path> temp_directory();
+Result<std::filesystem::path> current_directory();
+
+// Creates one directory; its parent must exist. An existing entry at the path
+// fails with the AlreadyExists kind.
+Status create_directory(const std::filesystem::path& path);
+// Creates a directory and any missing parents; an existing directory is fine.
+Status create_directories(const std::filesystem::path& path);
+// Removes a directory with everything in it.
+Status remove_tree(const std::filesystem::path& path);
+
+bool exists(const std::filesystem::path& path);
+bool is_regular_file(const std::filesystem::path& path);
+
+// Writes a whole file, creating it or truncating an existing one.
+Status write_file(const std::filesystem::path& path, std::string_view bytes);
+Result<std::string> read_file(const std::filesystem::path& path);
+// Appends bytes to a file (created when missing) with a single write, and
+// flushes them to the storage device before returning.
+Status append_durably(const std::filesystem::path& path, std::string_view bytes);
+
+// A file opened for writing, created or truncated; closed when dropped.
+class OutputFile {
+public:
+    static Result<OutputFile> create(const std::filesystem::path& path);
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&& other) noexcept;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();
+
+    Status write(std::string_view bytes);
+
+private:
+    explicit OutputFile(std::intptr_t handle) : handle_(handle) {}
+    std::intptr_t handle_;
+};
+
+}  // namespace platform

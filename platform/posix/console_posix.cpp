@@ -1,0 +1,41 @@
+#include <sched.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/console.hpp"
+#include "platform/posix/fd_io.hpp"
+
+namespace platform {
+
+Status write_std(StdStream stream, std::string_view bytes) {
+    return posix::write_all_fd(stream == StdStream::Output ? STDOUT_FILENO : STDERR_FILENO, bytes);
+}
+
+bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+std::optional<std::size_t> available_parallelism() {
+    // The CPU affinity set is what this process may really use (taskset,
+    // cgroups, container limits), not the machine's processor count.
+    for (std::size_t cpus = 1024; cpus <= 1024 * 64; cpus *= 2) {
+        cpu_set_t* set = CPU_ALLOC(cpus);
+        if (set == nullptr) break;
+        std::size_t size = CPU_ALLOC_SIZE(cpus);
+        CPU_ZERO_S(size, set);
+        if (::sched_getaffinity(0, size, set) == 0) {
+            int count = CPU_COUNT_S(size, set);
+            CPU_FREE(set);
+            if (count > 0) return static_cast<std::size_t>(count);
+            break;
+        }
+        int error = errno;
+        CPU_FREE(set);
+        if (error != EINVAL) break;  // EINVAL: the set was too small for this kernel
+    }
+    long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    if (online > 0) return static_cast<std::size_t>(online);
+    return std::nullopt;
+}
+
+}  // namespace platform

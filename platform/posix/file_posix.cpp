@@ -1,0 +1,94 @@
+// POSIX: files written and read through descriptors, so every failure comes
+// back with the system's error code.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/fs.hpp"
+#include "platform/posix/fd_io.hpp"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+Result<int> open_file(const fs::path& path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Error::from_errno(errno).with_path(path);
+    return fd;
+}
+
+}  // namespace
+
+Status write_file(const fs::path& path, std::string_view bytes) {
+    Result<int> fd = open_file(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (!fd) return std::move(fd).error();
+    Status written = posix::write_all_fd(*fd, bytes);
+    int close_result = ::close(*fd);
+    if (!written) return Error(written.error()).with_path(path);
+    if (close_result != 0 && errno != EINTR) return Error::from_errno(errno).with_path(path);
+    return {};
+}
+
+Result<std::string> read_file(const fs::path& path) {
+    Result<int> fd = open_file(path, O_RDONLY);
+    if (!fd) return std::move(fd).error();
+    std::string contents;
+    Status read = posix::read_to_end_fd(*fd, contents);
+    ::close(*fd);
+    if (!read) return Error(read.error()).with_path(path);
+    return contents;
+}
+
+Status append_durably(const fs::path& path, std::string_view bytes) {
+    Result<int> fd = open_file(path, O_WRONLY | O_CREAT | O_APPEND);
+    if (!fd) return std::move(fd).error();
+    // One write call: with O_APPEND the line lands whole at the end, even
+    // beside other writers of the same file.
+    ssize_t n;
+    do {
+        n = ::write(*fd, bytes.data(), bytes.size());
+    } while (n < 0 && errno == EINTR);
+    Status result;
+    if (n < 0) {
+        result = Error::from_errno(errno).with_path(path);
+    } else if (static_cast<std::size_t>(n) != bytes.size()) {
+        result = Error{std::make_error_code(std::errc::no_space_on_device), "short write", path};
+    } else if (::fsync(*fd) != 0) {
+        result = Error::from_errno(errno).with_path(path);
+    }
+    ::close(*fd);
+    return result;
+}
+
+Result<OutputFile> OutputFile::create(const fs::path& path) {
+    Result<int> fd = open_file(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (!fd) return std::move(fd).error();
+    return OutputFile(*fd);
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+        if (handle_ >= 0) ::close(static_cast<int>(handle_));
+        handle_ = other.handle_;
+        other.handle_ = -1;
+    }
+    return *this;
+}
+
+OutputFile::~OutputFile() {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+Status OutputFile::write(std::string_view bytes) {
+    return posix::write_all_fd(static_cast<int>(handle_), bytes);
+}
+
+}  // namespace platform

@@ -1,0 +1,219 @@
+// POSIX: child processes through posix_spawn, and the running process.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/process.hpp"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+// glibc hands every .init_array function the arguments of main, which lets
+// the process read its own command line without main passing it on.
+int g_argc = 0;
+char** g_argv = nullptr;
+
+void remember_arguments(int argc, char** argv, char**) {
+    g_argc = argc;
+    g_argv = argv;
+}
+
+__attribute__((section(".init_array"), used)) void (*const remember_arguments_entry)(int, char**, char**) =
+    remember_arguments;
+
+struct PipePair {
+    PipeEnd read;
+    PipeEnd write;
+};
+
+Result<PipePair> make_pipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return Error::from_errno(errno);
+    return PipePair{PipeEnd(fds[0]), PipeEnd(fds[1])};
+}
+
+std::uint32_t exit_code_of(int status) {
+    if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return 128u + static_cast<std::uint32_t>(WTERMSIG(status));
+    return 255u;
+}
+
+std::vector<std::string> child_environment(const EnvOverrides& overrides) {
+    std::vector<std::string> entries;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        std::string_view entry(*e);
+        std::string_view name = entry.substr(0, entry.find('='));
+        bool overridden = false;
+        for (const auto& [key, value] : overrides) {
+            if (key == name) overridden = true;
+        }
+        if (!overridden) entries.emplace_back(entry);
+    }
+    for (std::size_t i = 0; i < overrides.size(); ++i) {
+        bool later_wins = false;
+        for (std::size_t j = i + 1; j < overrides.size(); ++j) {
+            if (overrides[j].first == overrides[i].first) later_wins = true;
+        }
+        if (!later_wins) entries.push_back(overrides[i].first + "=" + overrides[i].second);
+    }
+    return entries;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 1);
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// posix_spawn's C objects, destroyed on every way out.
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    SpawnSetup() {
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawnattr_init(&attr);
+    }
+    ~SpawnSetup() {
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::posix_spawnattr_destroy(&attr);
+    }
+};
+
+}  // namespace
+
+Child::Child(std::intptr_t process, PipeEnd stdin_write, PipeEnd stdout_read, PipeEnd stderr_read)
+    : process_(process), stdin_(std::move(stdin_write)), stdout_(std::move(stdout_read)), stderr_(std::move(stderr_read)) {}
+
+Child::Child(Child&&) noexcept = default;
+Child& Child::operator=(Child&&) noexcept = default;
+Child::~Child() = default;
+
+Result<std::uint32_t> Child::wait() {
+    if (exit_code_) return *exit_code_;
+    int status = 0;
+    for (;;) {
+        pid_t r = ::waitpid(static_cast<pid_t>(process_), &status, 0);
+        if (r >= 0) break;
+        if (errno != EINTR) return Error::from_errno(errno);
+    }
+    exit_code_ = exit_code_of(status);
+    return *exit_code_;
+}
+
+Result<std::optional<std::uint32_t>> Child::try_wait() {
+    if (exit_code_) return std::optional<std::uint32_t>(*exit_code_);
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(static_cast<pid_t>(process_), &status, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return Error::from_errno(errno);
+    if (r == 0) return std::optional<std::uint32_t>();
+    exit_code_ = exit_code_of(status);
+    return std::optional<std::uint32_t>(*exit_code_);
+}
+
+Status Child::kill() {
+    if (exit_code_) return {};
+    if (::kill(static_cast<pid_t>(process_), SIGKILL) != 0) return Error::from_errno(errno);
+    return {};
+}
+
+Result<Child> spawn_child(const ChildSpec& spec) {
+    Result<PipePair> in = make_pipe();
+    if (!in) return std::move(in).error();
+    Result<PipePair> out = make_pipe();
+    if (!out) return std::move(out).error();
+    Result<PipePair> err = make_pipe();
+    if (!err) return std::move(err).error();
+
+    SpawnSetup setup;
+    // dup2 onto 0, 1 and 2 clears close-on-exec there; every other descriptor
+    // of this process is close-on-exec, so the child holds only its three.
+    ::posix_spawn_file_actions_adddup2(&setup.actions, static_cast<int>(in->read.native()), STDIN_FILENO);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, static_cast<int>(out->write.native()), STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, static_cast<int>(err->write.native()), STDERR_FILENO);
+
+    // This process ignores SIGPIPE; the child starts with the default again.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigset_t no_mask;
+    sigemptyset(&no_mask);
+    ::posix_spawnattr_setsigdefault(&setup.attr, &defaults);
+    ::posix_spawnattr_setsigmask(&setup.attr, &no_mask);
+    ::posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<std::string> argv_texts;
+    argv_texts.reserve(spec.args.size() + 1);
+    argv_texts.push_back(spec.program.string());
+    argv_texts.insert(argv_texts.end(), spec.args.begin(), spec.args.end());
+    std::vector<std::string> env_texts = child_environment(spec.env_overrides);
+    std::vector<char*> argv = pointers_to(argv_texts);
+    std::vector<char*> envp = pointers_to(env_texts);
+
+    pid_t pid = 0;
+    int rc = ::posix_spawnp(&pid, argv_texts[0].c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
+    if (rc != 0) return Error::from_errno(rc).with_path(spec.program);
+
+    return Child(pid, std::move(in->write), std::move(out->read), std::move(err->read));
+}
+
+std::vector<std::string> process_arguments() {
+    std::vector<std::string> args;
+    for (int i = 0; i < g_argc && g_argv != nullptr; ++i) args.emplace_back(g_argv[i]);
+    return args;
+}
+
+std::optional<std::string> get_env(std::string_view name) {
+    std::string key(name);
+    const char* value = ::getenv(key.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+std::vector<std::pair<std::string, std::string>> environment_entries() {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        std::string_view entry(*e);
+        std::size_t eq = entry.find('=');
+        if (eq == std::string_view::npos) continue;
+        entries.emplace_back(std::string(entry.substr(0, eq)), std::string(entry.substr(eq + 1)));
+    }
+    return entries;
+}
+
+Result<fs::path> current_executable_path() {
+    std::error_code ec;
+    fs::path path = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return Error::from_code(ec).with_path("/proc/self/exe");
+    return path;
+}
+
+std::string_view executable_suffix() { return ""; }
+
+void ignore_broken_pipe_signal() { ::signal(SIGPIPE, SIG_IGN); }
+
+void exit_process(int status) {
+    std::fflush(nullptr);
+    ::_exit(status);
+}
+
+void abort_process() { std::abort(); }
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <memory>
+
+#include "platform/thread.hpp"
+
+namespace platform {
+
+namespace {
+
+struct StartBlock {
+    std::string os_name;
+    std::function<void()> body;
+};
+
+extern "C" void* thread_trampoline(void* raw) {
+    std::unique_ptr<StartBlock> block(static_cast<StartBlock*>(raw));
+    if (!block->os_name.empty()) set_current_thread_os_name(block->os_name);
+    block->body();
+    return nullptr;
+}
+
+std::size_t usable_stack_size(std::size_t requested) {
+    const std::size_t minimum = static_cast<std::size_t>(PTHREAD_STACK_MIN);
+    std::size_t size = requested < minimum ? minimum : requested;
+    long page = ::sysconf(_SC_PAGESIZE);
+    if (page > 0) {
+        std::size_t p = static_cast<std::size_t>(page);
+        size = (size + p - 1) / p * p;
+    }
+    return size;
+}
+
+}  // namespace
+
+Thread::Thread(Thread&& other) noexcept : native_(other.native_), joinable_(other.joinable_) {
+    other.joinable_ = false;
+}
+
+Thread& Thread::operator=(Thread&& other) noexcept {
+    if (this != &other) {
+        if (joinable_) ::pthread_detach(static_cast<pthread_t>(native_));
+        native_ = other.native_;
+        joinable_ = other.joinable_;
+        other.joinable_ = false;
+    }
+    return *this;
+}
+
+Thread::~Thread() {
+    if (joinable_) ::pthread_detach(static_cast<pthread_t>(native_));
+}
+
+Status Thread::join() {
+    if (!joinable_) return Error::from_errno(EINVAL);
+    joinable_ = false;
+    int rc = ::pthread_join(static_cast<pthread_t>(native_), nullptr);
+    if (rc != 0) return Error::from_errno(rc);
+    return {};
+}
+
+Result<Thread> spawn_thread(const ThreadOptions& options, std::function<void()> body) {
+    pthread_attr_t attr;
+    if (int rc = ::pthread_attr_init(&attr); rc != 0) return Error::from_errno(rc);
+    int rc = ::pthread_attr_setstacksize(&attr, usable_stack_size(options.stack_size));
+    if (rc != 0) {
+        ::pthread_attr_destroy(&attr);
+        return Error::from_errno(rc);
+    }
+    auto block = std::make_unique<StartBlock>(StartBlock{options.os_name, std::move(body)});
+    pthread_t native;
+    rc = ::pthread_create(&native, &attr, thread_trampoline, block.get());
+    ::pthread_attr_destroy(&attr);
+    if (rc != 0) return Error::from_errno(rc);
+    block.release();  // the new thread owns it now
+    Thread thread;
+    thread.native_ = static_cast<std::uintptr_t>(native);
+    thread.joinable_ = true;
+    return thread;
+}
+
+std::uint64_t current_thread_id() { return static_cast<std::uint64_t>(::gettid()); }
+
+void set_current_thread_os_name(std::string_view name) {
+    // Linux keeps 15 bytes of a thread's name; cut at a character boundary.
+    constexpr std::size_t kLimit = 15;
+    std::string shortened(name.substr(0, kLimit));
+    if (name.size() > kLimit) {
+        std::size_t end = kLimit;
+        while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+        shortened.resize(end);
+    }
+    ::pthread_setname_np(::pthread_self(), shortened.c_str());
+}
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+// Child processes and the running process itself.
+//
+// A child is started from an argument vector (never through a shell) with all
+// three standard streams on pipes. On POSIX the program is looked up on PATH
+// when it holds no slash; on Windows the command line is built with the
+// platform's standard quoting convention.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/pipe.hpp"
+#include "platform/result.hpp"
+
+namespace platform {
+
+using EnvOverrides = std::vector<std::pair<std::string, std::string>>;
+
+struct ChildSpec {
+    std::filesystem::path program;
+    std::vector<std::string> args;
+    // Set in the child on top of the environment it inherits; a later entry
+    // for the same name wins.
+    EnvOverrides env_overrides;
+};
+
+// A started child. Its pipe ends belong to this object until taken.
+// Dropping a Child neither waits for it nor kills it.
+class Child {
+public:
+    Child(std::intptr_t process, PipeEnd stdin_write, PipeEnd stdout_read, PipeEnd stderr_read);
+    Child(Child&&) noexcept;
+    Child& operator=(Child&&) noexcept;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child();
+
+    PipeEnd& stdin_pipe() { return stdin_; }
+    PipeEnd& stdout_pipe() { return stdout_; }
+    PipeEnd& stderr_pipe() { return stderr_; }
+
+    // Waits for the child to end and returns its exit code. A child ended by a
+    // signal has no exit code on POSIX; it reports 128 plus the signal number,
+    // so that it can never look like success.
+    Result<std::uint32_t> wait();
+    // The exit code when the child has ended, nothing when it still runs.
+    Result<std::optional<std::uint32_t>> try_wait();
+    // Ends the child at once.
+    Status kill();
+
+private:
+    std::intptr_t process_;
+    std::optional<std::uint32_t> exit_code_;
+    PipeEnd stdin_;
+    PipeEnd stdout_;
+    PipeEnd stderr_;
+};
+
+Result<Child> spawn_child(const ChildSpec& spec);
+
+// The process's own command line as it was given, program name first. On
+// POSIX these are raw bytes; the caller checks them for valid UTF-8.
+std::vector<std::string> process_arguments();
+
+// One environment variable as raw bytes, or nothing when it is unset.
+std::optional<std::string> get_env(std::string_view name);
+
+// Every environment variable, in the order the environment lists them.
+std::vector<std::pair<std::string, std::string>> environment_entries();
+
+// Absolute path of the running executable.
+Result<std::filesystem::path> current_executable_path();
+
+// The file-name suffix of executables on this platform ("" or ".exe").
+std::string_view executable_suffix();
+
+// Writes to a pipe whose reader has gone away fail with an error rather than
+// ending the process. Called once at start-up.
+void ignore_broken_pipe_signal();
+
+// Ends the process at once with a status code, without running static
+// destructors (threads of abandoned cases may still be running).
+[[noreturn]] void exit_process(int status);
+
+// Ends the process abnormally.
+[[noreturn]] void abort_process();
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+// Threads with a chosen stack size and an operating-system name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/result.hpp"
+
+namespace platform {
+
+struct ThreadOptions {
+    // Given to the operating system as the thread's description, shortened
+    // where the system limits its length. Empty: the system's default.
+    std::string os_name;
+    std::size_t stack_size = 2 * 1024 * 1024;
+};
+
+// A started thread. Dropping it without joining lets the thread run on, detached.
+class Thread {
+public:
+    Thread() = default;
+    Thread(Thread&& other) noexcept;
+    Thread& operator=(Thread&& other) noexcept;
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+    ~Thread();
+
+    bool joinable() const { return joinable_; }
+    Status join();
+
+private:
+    friend Result<Thread> spawn_thread(const ThreadOptions&, std::function<void()>);
+    std::uintptr_t native_ = 0;
+    bool joinable_ = false;
+};
+
+// Starts body on a new thread. A refusal for lack of resources comes back as
+// an error for which is_resource_exhausted() is true.
+Result<Thread> spawn_thread(const ThreadOptions& options, std::function<void()> body);
+
+// The operating system's numeric id of the calling thread.
+std::uint64_t current_thread_id();
+
+// Names the calling thread for the operating system (debuggers, ps).
+void set_current_thread_os_name(std::string_view name);
+
+}  // namespace platform

@@ -1,0 +1,145 @@
+#include "runner/capture/failure.hpp"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <typeinfo>
+
+#include "platform/backtrace.hpp"
+#include "platform/process.hpp"
+#include "platform/thread.hpp"
+#include "runner/capture/print.hpp"
+#include "runner/capture/sink.hpp"
+#include "runner/capture/threads.hpp"
+#include "runner/env_names.hpp"
+#include "runner/environment.hpp"
+
+namespace runner {
+
+namespace {
+
+enum class BacktraceStyle { None, Short, Full };
+
+BacktraceStyle backtrace_style() {
+    static const BacktraceStyle style = [] {
+        std::optional<std::string> value = ProcessEnvironment().text(env_names::kBacktrace);
+        if (!value || *value == "0") return BacktraceStyle::None;
+        if (*value == "full") return BacktraceStyle::Full;
+        return BacktraceStyle::Short;
+    }();
+    return style;
+}
+
+// Process-wide state of the failure hook.
+std::mutex g_report_lock;
+std::atomic<bool> g_first_report{true};
+
+std::string note_text() {
+    return "note: run with `" + std::string(env_names::kBacktrace) +
+           "=1` environment variable to display a backtrace\n";
+}
+
+std::string stack_trace_text(BacktraceStyle style) {
+    std::vector<platform::StackFrame> frames = platform::capture_stack_trace();
+    std::string text = "stack backtrace:\n";
+    std::size_t shown = 0;
+    for (const platform::StackFrame& frame : frames) {
+        // The short form leaves out the failure machinery itself.
+        if (style == BacktraceStyle::Short && frame.function.find("runner::") == 0 &&
+            (frame.function.find("report_failure") != std::string::npos ||
+             frame.function.find("stack_trace_text") != std::string::npos ||
+             frame.function.find("raise_case_failure") != std::string::npos ||
+             frame.function.find("fatal_runner_error") != std::string::npos ||
+             frame.function.find("write_report") != std::string::npos)) {
+            continue;
+        }
+        char index[16];
+        std::snprintf(index, sizeof index, "%4zu: ", shown++);
+        text += index;
+        text += frame.function.empty() ? "<unknown>" : frame.function;
+        text += "\n";
+        if (style == BacktraceStyle::Full) {
+            char where[64];
+            std::snprintf(where, sizeof where, "             at 0x%zx in ", static_cast<std::size_t>(frame.address));
+            text += where;
+            text += frame.module.empty() ? "<unknown module>" : frame.module;
+            text += "\n";
+        }
+    }
+    if (style == BacktraceStyle::Short) {
+        text += "note: Some details are omitted, run with `" + std::string(env_names::kBacktrace) +
+                "=full` for a verbose backtrace.\n";
+    }
+    return text;
+}
+
+void write_report(std::string_view text) {
+    if (SinkRef sink = current_sink()) {
+        sink->append(text);
+    } else {
+        write_real_stderr(text);
+    }
+}
+
+}  // namespace
+
+void report_failure(std::string_view message, SourcePosition where) {
+    std::string head;
+    head.reserve(128 + message.size());
+    head += "\nthread '";
+    head += current_thread_name();
+    head += "' (";
+    head += std::to_string(platform::current_thread_id());
+    head += ") panicked at ";
+    head += where.file;
+    head += ":" + std::to_string(where.line) + ":" + std::to_string(where.column) + ":\n";
+    head += message;
+    head += "\n";
+
+    std::lock_guard lock(g_report_lock);
+    // The whole report goes out in one piece, so parallel reports never mix.
+    BacktraceStyle style = backtrace_style();
+    if (style == BacktraceStyle::None) {
+        if (g_first_report.exchange(false)) head += note_text();
+    } else {
+        head += stack_trace_text(style);
+    }
+    write_report(head);
+}
+
+void raise_case_failure(std::string message, std::source_location where) {
+    SourcePosition position = SourcePosition::from(where);
+    report_failure(message, position);
+    throw CaseFailure(std::move(message), position);
+}
+
+void fatal_runner_error(std::string message, std::source_location where) {
+    report_failure(message, SourcePosition::from(where));
+    platform::exit_process(101);
+}
+
+FailureDescription describe_failure(std::exception_ptr failure) {
+    FailureDescription description;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        description.type_name = platform::readable_type_name(typeid(e).name());
+        description.what = e.what();
+        description.has_what = true;
+    } catch (...) {
+        description.type_name = platform::current_exception_type_name();
+    }
+    return description;
+}
+
+void report_foreign_failure(std::exception_ptr failure, std::source_location where) {
+    FailureDescription description = describe_failure(failure);
+    std::string message = "uncaught exception of type " + description.type_name;
+    if (description.has_what) message += ": " + description.what;
+    report_failure(message, SourcePosition::from(where));
+}
+
+bool backtrace_note_pending() { return g_first_report.load(); }
+
+}  // namespace runner

@@ -1,0 +1,28 @@
+// Printing from cases: into the calling thread's sink when it has one, in
+// write order for both streams, otherwise to the real stream.
+//
+// std::cout, std::cerr and std::clog follow the same rule once
+// route_standard_streams() has run.
+#pragma once
+
+#include <string_view>
+
+namespace runner {
+
+void print_stdout(std::string_view bytes);
+void print_stderr(std::string_view bytes);
+
+// Points std::cout, std::cerr and std::clog at the per-thread rule. Called
+// once by the runner before any case starts.
+void route_standard_streams();
+
+// Writes to the real streams, bypassing any sink. Serialised with each other
+// and with the last words of a failure that cannot propagate.
+void write_real_stdout(std::string_view bytes);
+void write_real_stderr(std::string_view bytes);
+
+// Takes the real streams for good: from then on every other writer blocks.
+// Used only on the way to an abnormal end of the process.
+void seize_real_streams();
+
+}  // namespace runner

@@ -1,0 +1,36 @@
+#include "runner/console/tally.hpp"
+
+#include <type_traits>
+#include <utility>
+
+namespace runner {
+
+void RunTally::record(CompletedCase completed) {
+    CaseRecord record{std::move(completed.entry), std::move(completed.captured)};
+    std::visit(
+        [&](auto& outcome) {
+            using Kind = std::decay_t<decltype(outcome)>;
+            if constexpr (std::is_same_v<Kind, Passed>) {
+                ++passed;
+                successes.push_back(std::move(record));
+            } else if constexpr (std::is_same_v<Kind, Failed>) {
+                ++failed;
+                failures.push_back(std::move(record));
+            } else if constexpr (std::is_same_v<Kind, FailedWithMessage>) {
+                ++failed;
+                record.output += "note: " + outcome.message;
+                failures.push_back(std::move(record));
+            } else if constexpr (std::is_same_v<Kind, Ignored>) {
+                ++ignored;
+                ignores.push_back(std::move(record));
+            } else if constexpr (std::is_same_v<Kind, BenchmarkResult>) {
+                ++measured;
+            } else if constexpr (std::is_same_v<Kind, TimeLimitExceeded>) {
+                ++failed;
+                time_failures.push_back(std::move(record));
+            }
+        },
+        completed.outcome);
+}
+
+}  // namespace runner

@@ -1,0 +1,50 @@
+// RunTally and ListTally: the state of one run or one listing.
+//
+// Owned by the run loop on the runner's main thread; formatters read it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runner/console/log_file.hpp"
+#include "runner/entry.hpp"
+#include "runner/outcome.hpp"
+
+namespace runner {
+
+// A case in one of the tally's lists, with its captured output.
+struct CaseRecord {
+    TestEntry entry;
+    std::string output;
+};
+
+struct RunTally {
+    std::uint64_t total = 0;
+    std::uint64_t passed = 0;
+    std::uint64_t failed = 0;
+    std::uint64_t ignored = 0;
+    std::uint64_t measured = 0;
+    std::uint64_t filtered_out = 0;
+    std::vector<CaseRecord> successes;
+    std::vector<CaseRecord> failures;
+    std::vector<CaseRecord> time_failures;
+    std::vector<CaseRecord> ignores;
+    std::chrono::nanoseconds elapsed{0};
+    bool show_output = false;
+    std::optional<LogFile> log_file;
+
+    // The tally update that follows each case_result.
+    void record(CompletedCase completed);
+};
+
+struct ListTally {
+    std::uint64_t tests = 0;
+    std::uint64_t benchmarks = 0;
+    std::uint64_t ignored = 0;
+    std::optional<LogFile> log_file;
+};
+
+}  // namespace runner
