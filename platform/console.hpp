@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/result.hpp"
@@ -14,6 +15,9 @@ enum class StdStream { Output, Error };
 // Writes every byte straight to the stream (no buffering in this process),
 // retrying after interruptions.
 Status write_std(StdStream stream, std::string_view bytes);
+
+// Reads standard input to its end.
+Result<std::string> read_std_input();
 
 // Whether standard output is an interactive terminal.
 bool stdout_is_terminal();

@@ -13,6 +13,12 @@ Status write_std(StdStream stream, std::string_view bytes) {
     return posix::write_all_fd(stream == StdStream::Output ? STDOUT_FILENO : STDERR_FILENO, bytes);
 }
 
+Result<std::string> read_std_input() {
+    std::string bytes;
+    if (Status read = posix::read_to_end_fd(STDIN_FILENO, bytes); !read) return Error(read.error());
+    return bytes;
+}
+
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 std::optional<std::size_t> available_parallelism() {

@@ -1,0 +1,71 @@
+#include "nimbrel/alarm_store.hpp"
+
+#include "nimbrel/json_line.hpp"
+#include "platform/fs.hpp"
+#include "platform/process.hpp"
+
+namespace fs = std::filesystem;
+
+namespace nimbrel {
+
+std::optional<fs::path> store_directory() {
+    if (std::optional<std::string> spt = platform::get_env("SPT_HOME"); spt && !spt->empty()) return fs::path(*spt);
+    if (std::optional<std::string> home = platform::get_env("HOME"); home && !home->empty()) {
+        return fs::path(*home) / ".spt";
+    }
+    return std::nullopt;
+}
+
+std::string encode_alarm(const Alarm& alarm) {
+    return encode_object({{"id", alarm.id},
+                          {"agent", alarm.agent},
+                          {"due", alarm.due},
+                          {"created", alarm.created},
+                          {"body", alarm.body}});
+}
+
+std::optional<Alarm> decode_alarm(std::string_view line) {
+    std::optional<Members> members = decode_object(line);
+    if (!members) return std::nullopt;
+    Alarm alarm;
+    auto take = [&](std::string_view key, std::string& out) {
+        std::optional<std::string> value = member(*members, key);
+        if (value) out = std::move(*value);
+        return value.has_value();
+    };
+    if (!take("id", alarm.id) || !take("agent", alarm.agent) || !take("due", alarm.due) ||
+        !take("created", alarm.created) || !take("body", alarm.body)) {
+        return std::nullopt;
+    }
+    return alarm;
+}
+
+platform::Status append_alarm(const fs::path& directory, const Alarm& alarm) {
+    if (platform::Status made = platform::create_directories(directory); !made) return made;
+    return platform::append_durably(directory / kStoreFileName, encode_alarm(alarm) + "\n");
+}
+
+platform::Result<StoredAlarms> read_alarms(const fs::path& directory) {
+    fs::path file = directory / kStoreFileName;
+    StoredAlarms stored;
+    if (!platform::exists(file)) return stored;
+    platform::Result<std::string> text = platform::read_file(file);
+    if (!text) return std::move(text).error();
+    std::string_view rest = *text;
+    std::size_t line_number = 0;
+    while (!rest.empty()) {
+        std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        ++line_number;
+        if (line.empty()) continue;
+        if (std::optional<Alarm> alarm = decode_alarm(line)) {
+            stored.alarms.push_back(std::move(*alarm));
+        } else {
+            stored.malformed_lines.push_back(line_number);
+        }
+    }
+    return stored;
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,53 @@
+// nimbrel list-alarms: shows the stored alarms, earliest first.
+#include <algorithm>
+
+#include "nimbrel/commands.hpp"
+
+namespace nimbrel {
+
+namespace {
+
+// The body on one line: line breaks shown as " / ".
+std::string one_line(std::string_view body) {
+    std::string text;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n') continue;
+        if (body[i] == '\n' || body[i] == '\r') {
+            text += " / ";
+        } else {
+            text += body[i];
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+CommandOutput list_alarms(const std::vector<std::string>& args, const Surroundings& around) {
+    std::optional<std::string> agent;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--agent" && i + 1 < args.size()) {
+            agent = args[++i];
+        } else {
+            return CommandOutput{kExitInvalid, {}, "nimbrel: unexpected argument '" + args[i] +
+                                                       "'\nusage: nimbrel list-alarms [--agent <agent-id>]\n"};
+        }
+    }
+    if (!around.store) return CommandOutput{kExitFailed, {}, "nimbrel: neither SPT_HOME nor HOME is set\n"};
+    platform::Result<StoredAlarms> stored = around.read_store(*around.store);
+    if (!stored) return CommandOutput{kExitFailed, {}, "nimbrel: cannot read the alarms: " + stored.error().describe() + "\n"};
+
+    CommandOutput output;
+    for (std::size_t line : stored->malformed_lines) {
+        output.err += "nimbrel: skipping malformed line " + std::to_string(line) + " of the alarm store\n";
+    }
+    std::vector<Alarm> alarms = std::move(stored->alarms);
+    std::erase_if(alarms, [&](const Alarm& alarm) { return agent && alarm.agent != *agent; });
+    std::stable_sort(alarms.begin(), alarms.end(), [](const Alarm& a, const Alarm& b) { return a.due < b.due; });
+    for (const Alarm& alarm : alarms) {
+        output.out += alarm.id + "  " + alarm.due + "  " + alarm.agent + "  " + one_line(alarm.body) + "\n";
+    }
+    return output;
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,73 @@
+// nimbrel: schedules alarms for agents.
+#include <cstdio>
+
+#include "nimbrel/commands.hpp"
+#include "platform/console.hpp"
+#include "platform/fs.hpp"
+#include "platform/process.hpp"
+#include "platform/random.hpp"
+
+namespace nimbrel {
+
+namespace {
+
+constexpr std::string_view kHelp =
+    "nimbrel: schedules alarms for agents\n"
+    "\n"
+    "usage:\n"
+    "  nimbrel new-alarm <agent-id> <when> [--message-file PATH | -- BODY...]\n"
+    "  nimbrel list-alarms [--agent <agent-id>]\n"
+    "  nimbrel --help\n"
+    "\n"
+    "new-alarm stores an alarm for an agent. <when> is +N followed by m, h or d\n"
+    "(minutes, hours, days from now) or a UTC time such as 2027-01-31T09:30:00Z.\n"
+    "The body comes from the file named by --message-file, from the words after\n"
+    "\"--\", or else from standard input. On success it prints the alarm's id on\n"
+    "standard output and NEW-ALARM-SCHEDULED on standard error; a refused request\n"
+    "prints NEW-ALARM-INVALID and the reason, and exits with status 2.\n"
+    "\n"
+    "Alarms are kept in alarms.jsonl in $SPT_HOME (or $HOME/.spt).\n";
+
+std::string new_alarm_id() {
+    platform::Result<std::uint64_t> random = platform::os_random_u64();
+    std::uint64_t value = random ? *random
+                                 : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    char text[32];
+    std::snprintf(text, sizeof text, "alarm-%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+}  // namespace
+
+Surroundings Surroundings::of_process() {
+    Surroundings around;
+    around.read_stdin = [] { return platform::read_std_input(); };
+    around.read_file = [](const std::filesystem::path& path) { return platform::read_file(path); };
+    around.now = [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); };
+    around.new_id = new_alarm_id;
+    around.store = store_directory();
+    around.append = append_alarm;
+    around.read_store = read_alarms;
+    return around;
+}
+
+CommandOutput run_nimbrel(const std::vector<std::string>& args, const Surroundings& around) {
+    if (args.empty()) return CommandOutput{kExitInvalid, {}, std::string(kHelp)};
+    const std::string& command = args.front();
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "new-alarm") return new_alarm(rest, around);
+    if (command == "list-alarms") return list_alarms(rest, around);
+    if (command == "--help" || command == "-h" || command == "help") return CommandOutput{0, std::string(kHelp), {}};
+    return CommandOutput{kExitInvalid, {}, "nimbrel: unknown command '" + command + "'\n" + std::string(kHelp)};
+}
+
+}  // namespace nimbrel
+
+int main() {
+    std::vector<std::string> args = platform::process_arguments();
+    if (!args.empty()) args.erase(args.begin());
+    nimbrel::CommandOutput output = nimbrel::run_nimbrel(args, nimbrel::Surroundings::of_process());
+    (void)platform::write_std(platform::StdStream::Output, output.out);
+    (void)platform::write_std(platform::StdStream::Error, output.err);
+    return output.exit_code;
+}

@@ -1,0 +1,63 @@
+#include "runner/run/run_case.hpp"
+
+#include <chrono>
+#include <exception>
+
+#include "runner/bencher.hpp"
+#include "runner/capture/failure.hpp"
+#include "runner/capture/sink.hpp"
+#include "runner/run/outcome_rules.hpp"
+
+namespace runner {
+
+namespace {
+
+BodyEnd failed_with(const BodyResult& returned) { return BodyFailed{*returned, "std::string"}; }
+
+// The boundary around a body: nothing that leaves it goes further.
+BodyEnd call_body(const TestEntry& entry, bool measure_benchmarks) {
+    try {
+        if (const TestFn* test = std::get_if<TestFn>(&entry.body)) {
+            BodyResult returned = (*test)();
+            if (returned) return failed_with(returned);
+            return BodyPassed{};
+        }
+        Bencher bencher(measure_benchmarks ? Bencher::Mode::Measure : Bencher::Mode::Once);
+        BodyResult returned = std::get<BenchFn>(entry.body)(bencher);
+        if (returned) return failed_with(returned);
+        if (measure_benchmarks) return BodyPassed{bencher.result().value_or(BenchmarkResult{})};
+        return BodyPassed{};
+    } catch (const CaseFailure& failure) {
+        return BodyFailed{failure.message(), "runner::CaseFailure"};
+    } catch (...) {
+        std::exception_ptr failure = std::current_exception();
+        report_foreign_failure(failure);
+        return BodyFailed{std::nullopt, describe_failure(failure).type_name};
+    }
+}
+
+}  // namespace
+
+CompletedCase run_case(std::size_t number, const TestEntry& entry, const CaseSettings& settings) {
+    SinkRef sink;
+    if (settings.capture) {
+        sink = std::make_shared<CaptureSink>();
+        attach_sink(sink);
+    }
+    std::optional<std::chrono::steady_clock::time_point> start;
+    if (settings.timing) start = std::chrono::steady_clock::now();
+
+    BodyEnd end = call_body(entry, settings.measure_benchmarks);
+
+    std::optional<std::chrono::nanoseconds> elapsed;
+    if (start) elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - *start);
+    std::string captured;
+    if (sink) {
+        detach_sink();
+        captured = sink->contents();
+    }
+    CaseOutcome outcome = apply_time_check(settle_outcome(entry, end), entry, settings.timing, elapsed);
+    return CompletedCase{number, entry, std::move(outcome), elapsed, std::move(captured)};
+}
+
+}  // namespace runner

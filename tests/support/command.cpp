@@ -1,0 +1,205 @@
+#include "tests/support/command.hpp"
+
+#include <memory>
+#include <thread>
+
+#include "platform/fs.hpp"
+#include "runner/capture/failure.hpp"
+#include "runner/capture/threads.hpp"
+#include "runner/text/utf8.hpp"
+#include "tests/support/expect.hpp"
+
+namespace fs = std::filesystem;
+
+namespace intake {
+
+namespace {
+
+constexpr std::string_view kBinaryPathPrefix = "TESTRUN_BIN_EXE_";
+
+std::optional<fs::path> located_path(std::string_view name, const BinaryLookup& lookup) {
+    if (std::optional<std::string> value = lookup.env(binary_path_variable(name))) return fs::path(*value);
+    if (!lookup.current_exe) return std::nullopt;
+    fs::path dir = lookup.current_exe->parent_path();
+    if (dir.filename() == "deps") dir = dir.parent_path();
+    fs::path candidate = dir / (std::string(name) + std::string(platform::executable_suffix()));
+    if (platform::exists(candidate)) return candidate;
+    return std::nullopt;
+}
+
+[[noreturn]] void fail_unset(std::string_view name, const BinaryLookup& lookup,
+                             std::source_location where = std::source_location::current()) {
+    std::string others;
+    for (const auto& [key, value] : lookup.env_entries) {
+        if (!runner::text::is_valid_utf8(key) || key.rfind(kBinaryPathPrefix, 0) != 0) continue;
+        if (!others.empty()) others += ", ";
+        others += "\"" + key.substr(kBinaryPathPrefix.size()) + "\"";
+    }
+    std::string message = "`" + binary_path_variable(name) + "` is unset\n";
+    if (others.empty()) {
+        message += "hint: `" + std::string(kBinaryPathPrefix) +
+                   "*` variables are only provided to integration tests; make this unit test an "
+                   "integration test to use them";
+    } else {
+        message += "hint: the binaries available here are " + others;
+    }
+    runner::raise_case_failure(std::move(message), where);
+}
+
+std::vector<std::string> split_at_blanks(std::string_view text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t blank = text.find(' ', start);
+        words.emplace_back(text.substr(start, blank - start));
+        if (blank == std::string_view::npos) return words;
+        start = blank + 1;
+    }
+}
+
+void read_whole_pipe(platform::PipeEnd& pipe, std::string& bytes) {
+    // A failed read leaves that stream empty.
+    if (!pipe.read_to_end(bytes)) bytes.clear();
+}
+
+// One output stream's reader thread and what it collected.
+struct ReaderState {
+    platform::PipeEnd pipe;
+    std::string bytes;
+};
+
+}  // namespace
+
+CommandSpec& CommandSpec::add_arg(std::string arg) {
+    args.push_back(std::move(arg));
+    return *this;
+}
+
+CommandSpec& CommandSpec::add_arg(const fs::path& arg) { return add_arg(arg.string()); }
+
+CommandSpec& CommandSpec::add_args(std::initializer_list<std::string_view> list) {
+    for (std::string_view arg : list) args.emplace_back(arg);
+    return *this;
+}
+
+CommandSpec& CommandSpec::set_env(std::string name, std::string value) {
+    env.emplace_back(std::move(name), std::move(value));
+    return *this;
+}
+
+CommandSpec& CommandSpec::set_stdin(std::string bytes) {
+    stdin_bytes = std::move(bytes);
+    return *this;
+}
+
+std::string LookupError::describe() const { return "NotAFile(\"" + path.string() + "\")"; }
+
+BinaryLookup BinaryLookup::from_process() {
+    BinaryLookup lookup;
+    lookup.env = [](std::string_view name) { return platform::get_env(name); };
+    lookup.env_entries = platform::environment_entries();
+    if (platform::Result<fs::path> exe = platform::current_executable_path()) lookup.current_exe = *exe;
+    return lookup;
+}
+
+std::string binary_path_variable(std::string_view name) { return std::string(kBinaryPathPrefix) + std::string(name); }
+
+std::string_view runner_wrapper_variable() { return INTAKE_RUNNER_WRAPPER_VAR; }
+
+std::variant<CommandSpec, LookupError> command_for_binary(std::string_view name) {
+    return command_for_binary(name, BinaryLookup::from_process());
+}
+
+std::variant<CommandSpec, LookupError> command_for_binary(std::string_view name, const BinaryLookup& lookup) {
+    std::optional<fs::path> path = located_path(name, lookup);
+    if (!path) fail_unset(name, lookup);
+    if (!platform::is_regular_file(*path)) return LookupError{*path};
+
+    CommandSpec spec;
+    std::optional<std::string> wrapper = lookup.env(runner_wrapper_variable());
+    if (wrapper && runner::text::is_valid_utf8(*wrapper)) {
+        std::vector<std::string> words = split_at_blanks(*wrapper);
+        spec.program = words.front();
+        spec.args.assign(words.begin() + 1, words.end());
+        spec.args.push_back(path->string());
+    } else {
+        spec.program = *path;
+    }
+    return spec;
+}
+
+platform::Result<CommandResult> run_command(const CommandSpec& spec) { return run_command(spec, read_whole_pipe); }
+
+platform::Result<CommandResult> run_command(const CommandSpec& spec, const StreamReader& reader) {
+    platform::Result<platform::Child> started = platform::spawn_child({spec.program, spec.args, spec.env});
+    if (!started) return std::move(started).error();
+    platform::Child child = std::move(started).value();
+
+    // Should a helper thread fail to start, the child must not be left behind.
+    auto abandon = [&child](platform::Error error) -> platform::Error {
+        (void)child.kill();
+        (void)child.wait();
+        return error;
+    };
+
+    std::optional<runner::JoinHandle> writer;
+    if (spec.stdin_bytes) {
+        auto feed = std::make_shared<std::pair<platform::PipeEnd, std::string>>(std::move(child.stdin_pipe()),
+                                                                                *spec.stdin_bytes);
+        auto started_writer = runner::start_thread("", [feed] {
+            // A child that stops reading early closes its end; that is not an error here.
+            (void)feed->first.write_all(feed->second);
+            feed->first.close();
+        });
+        if (!started_writer) return abandon(std::move(started_writer).error());
+        writer.emplace(std::move(started_writer).value());
+    }
+
+    auto out = std::make_shared<ReaderState>();
+    auto err = std::make_shared<ReaderState>();
+    out->pipe = std::move(child.stdout_pipe());
+    err->pipe = std::move(child.stderr_pipe());
+    auto start_reader = [&reader](std::shared_ptr<ReaderState> state) {
+        return runner::start_thread("", [state, reader] {
+            reader(state->pipe, state->bytes);
+            state->pipe.close();
+        });
+    };
+    auto out_reader = start_reader(out);
+    if (!out_reader) return abandon(std::move(out_reader).error());
+    auto err_reader = start_reader(err);
+    if (!err_reader) return abandon(std::move(err_reader).error());
+
+    bool writer_ok = !writer || writer->join();
+    child.stdin_pipe().close();
+
+    platform::Result<std::uint32_t> code = [&]() -> platform::Result<std::uint32_t> {
+        if (!spec.time_limit) return child.wait();
+        auto deadline = std::chrono::steady_clock::now() + *spec.time_limit;
+        for (;;) {
+            platform::Result<std::optional<std::uint32_t>> status = child.try_wait();
+            if (!status) return std::move(status).error();
+            if (status->has_value()) return **status;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                (void)child.kill();
+                (void)child.wait();
+                return platform::Error{std::make_error_code(std::errc::timed_out), "the command ran past its time limit", spec.program};
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }();
+    if (!code) return std::move(code).error();  // the readers finish on their own
+
+    bool out_ok = out_reader->join();
+    bool err_ok = err_reader->join();
+    // A helper that ended abnormally fails the case, once the child is reaped.
+    if (!writer_ok) fail_with_unexpected_error("the writer of the child's standard input ended abnormally");
+    if (!out_ok || !err_ok) fail_with_unexpected_error("a reader of the child's output ended abnormally");
+    return CommandResult{*code, std::move(out->bytes), std::move(err->bytes)};
+}
+
+std::string status_form(std::uint32_t exit_code) {
+    return "ExitStatus(ExitStatus(" + std::to_string(exit_code) + "))";
+}
+
+}  // namespace intake
