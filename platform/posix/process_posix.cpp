@@ -176,7 +176,8 @@ Result<Child> spawn_child(const ChildSpec& spec) {
 
 std::vector<std::string> process_arguments() {
     std::vector<std::string> args;
-    for (int i = 0; i < g_argc && g_argv != nullptr; ++i) args.emplace_back(g_argv[i]);
+    // Stop at a null entry too: a program may have shortened its argv in place.
+    for (int i = 0; i < g_argc && g_argv != nullptr && g_argv[i] != nullptr; ++i) args.emplace_back(g_argv[i]);
     return args;
 }
 

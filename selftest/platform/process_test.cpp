@@ -1,0 +1,96 @@
+// Child processes: argument vectors, environment, exit codes and pipes.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/process.hpp"
+
+namespace {
+
+const std::string kChild = std::string(INTAKE_BIN_DIR) + "/child_fixture";
+
+struct Finished {
+    std::uint32_t code;
+    std::string out;
+    std::string err;
+};
+
+// Runs a child to its end, feeding input while both outputs are drained.
+Finished run(std::vector<std::string> args, platform::EnvOverrides env = {}, std::string input = {}) {
+    platform::Result<platform::Child> child = platform::spawn_child({kChild, std::move(args), std::move(env)});
+    EXPECT_TRUE(child.ok()) << (child.ok() ? "" : child.error().describe());
+    Finished done{};
+    std::thread writer([&] {
+        (void)child->stdin_pipe().write_all(input);
+        child->stdin_pipe().close();
+    });
+    std::thread err_reader([&] { EXPECT_TRUE(child->stderr_pipe().read_to_end(done.err).ok()); });
+    EXPECT_TRUE(child->stdout_pipe().read_to_end(done.out).ok());
+    writer.join();
+    err_reader.join();
+    platform::Result<std::uint32_t> code = child->wait();
+    EXPECT_TRUE(code.ok());
+    done.code = code.ok() ? *code : 9999;
+    return done;
+}
+
+class ProcessTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { platform::ignore_broken_pipe_signal(); }
+};
+
+TEST_F(ProcessTest, EachArgumentArrivesWholeWithoutAShell) {
+    Finished done = run({"args", "two words", "", "$HOME", "*", "a\"b'c", "C:/Program Files/Git/x 19", "ünïcödé"});
+    EXPECT_EQ(done.out, "two words\n\n$HOME\n*\na\"b'c\nC:/Program Files/Git/x 19\nünïcödé\n");
+    EXPECT_EQ(done.code, 0u);
+}
+
+TEST_F(ProcessTest, EnvironmentOverridesReplaceAndAddWithTheLastWinning) {
+    Finished done = run({"env", "HOME", "INTAKE_NEW", "PATH"},
+                        {{"HOME", "/first"}, {"INTAKE_NEW", "x"}, {"HOME", "/isolated"}});
+    EXPECT_EQ(done.out.substr(0, done.out.find("PATH")), "HOME=/isolated\nINTAKE_NEW=x\n");
+    EXPECT_NE(done.out.find("PATH=/"), std::string::npos) << "other variables are inherited";
+}
+
+TEST_F(ProcessTest, ExitCodesComeBackAndASignalNeverLooksLikeSuccess) {
+    EXPECT_EQ(run({"exit", "0"}).code, 0u);
+    EXPECT_EQ(run({"exit", "3"}).code, 3u);
+    EXPECT_EQ(run({"exit", "255"}).code, 255u);
+    EXPECT_EQ(run({"abort"}).code, 128u + 6u);  // SIGABRT
+}
+
+TEST_F(ProcessTest, AProgramThatCannotBeStartedIsAnError) {
+    platform::Result<platform::Child> missing = platform::spawn_child({"/nonexistent/program", {}, {}});
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(platform::error_kind_name(missing.error().code), "NotFound");
+    EXPECT_NE(missing.error().describe().find("/nonexistent/program"), std::string::npos);
+}
+
+TEST_F(ProcessTest, LargeInputAndOutputOnEveryStreamDoNotStall) {
+    std::string input(3 * 1024 * 1024 + 17, 'i');
+    EXPECT_EQ(run({"cat"}, {}, input).out, input);
+    Finished flood = run({"flood", std::to_string(5 * 1024 * 1024)});
+    EXPECT_EQ(flood.out.size(), 5u * 1024 * 1024);
+    EXPECT_EQ(flood.err.size(), 5u * 1024 * 1024);
+}
+
+TEST_F(ProcessTest, WritingToAChildThatStoppedReadingIsAnErrorNotASignal) {
+    platform::Result<platform::Child> child = platform::spawn_child({kChild, {"ignore-stdin"}, {}});
+    ASSERT_TRUE(child.ok());
+    ASSERT_EQ(*child->wait(), 0u);
+    platform::Status written = child->stdin_pipe().write_all(std::string(1 << 20, 'x'));
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(platform::error_kind_name(written.error().code), "BrokenPipe");
+}
+
+TEST_F(ProcessTest, TheProcessKnowsItsArgumentsAndItsExecutable) {
+    std::vector<std::string> args = platform::process_arguments();
+    ASSERT_FALSE(args.empty());
+    EXPECT_NE(args[0].find("platform_tests"), std::string::npos);
+    platform::Result<std::filesystem::path> exe = platform::current_executable_path();
+    ASSERT_TRUE(exe.ok());
+    EXPECT_TRUE(exe->is_absolute());
+    EXPECT_EQ(exe->filename(), "platform_tests");
+}
+
+}  // namespace
