@@ -1,0 +1,148 @@
+// The command runner: finding binaries, the wrapper, and running children.
+#include <gtest/gtest.h>
+
+#include "platform/fs.hpp"
+#include "runner/capture/failure.hpp"
+#include "runner/capture/sink.hpp"
+#include "runner/capture/threads.hpp"
+#include "tests/support/command.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kChild = fs::path(INTAKE_BIN_DIR) / "child_fixture";
+
+intake::BinaryLookup lookup_with(std::vector<std::pair<std::string, std::string>> env,
+                                 std::optional<fs::path> exe = std::nullopt) {
+    intake::BinaryLookup lookup;
+    lookup.env_entries = env;
+    lookup.env = [env](std::string_view name) -> std::optional<std::string> {
+        for (const auto& [key, value] : env) {
+            if (key == name) return value;
+        }
+        return std::nullopt;
+    };
+    lookup.current_exe = std::move(exe);
+    return lookup;
+}
+
+// Runs f as a case would, with a sink catching its failure report.
+template <class F>
+std::pair<std::string, std::string> failure_of(F f) {
+    runner::SinkRef sink = std::make_shared<runner::CaptureSink>();
+    runner::attach_sink(sink);
+    std::string message;
+    try {
+        f();
+    } catch (const runner::CaseFailure& failure) {
+        message = failure.message();
+    }
+    runner::detach_sink();
+    return {message, sink->contents()};
+}
+
+TEST(CommandForBinaryTest, TheVariableWinsAndMustNameARegularFile) {
+    auto found = intake::command_for_binary("nimbrel", lookup_with({{"TESTRUN_BIN_EXE_nimbrel", kChild.string()}}));
+    ASSERT_TRUE(std::holds_alternative<intake::CommandSpec>(found));
+    EXPECT_EQ(std::get<intake::CommandSpec>(found).program, kChild);
+    EXPECT_TRUE(std::get<intake::CommandSpec>(found).args.empty());
+
+    for (std::string path : {std::string(INTAKE_BIN_DIR), std::string("/nonexistent/nimbrel"), std::string()}) {
+        auto refused = intake::command_for_binary("nimbrel", lookup_with({{"TESTRUN_BIN_EXE_nimbrel", path}}));
+        ASSERT_TRUE(std::holds_alternative<intake::LookupError>(refused)) << path;
+        EXPECT_EQ(std::get<intake::LookupError>(refused).describe(), "NotAFile(\"" + path + "\")");
+    }
+}
+
+TEST(CommandForBinaryTest, WithoutTheVariableTheSiblingIsFoundAlsoFromDeps) {
+    intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
+    ASSERT_TRUE(platform::create_directories(dir.path() / "deps").ok());
+    ASSERT_TRUE(platform::write_file(dir.path() / "nimbrel", "").ok());
+    for (fs::path exe : {dir.path() / "suite", dir.path() / "deps" / "suite"}) {
+        auto found = intake::command_for_binary("nimbrel", lookup_with({}, exe));
+        ASSERT_TRUE(std::holds_alternative<intake::CommandSpec>(found)) << exe;
+        EXPECT_EQ(std::get<intake::CommandSpec>(found).program, dir.path() / "nimbrel");
+    }
+    // Something that exists but is no regular file is found, then refused.
+    ASSERT_TRUE(platform::create_directories(dir.path() / "other").ok());
+    auto refused = intake::command_for_binary("other", lookup_with({}, dir.path() / "deps" / "suite"));
+    ASSERT_TRUE(std::holds_alternative<intake::LookupError>(refused));
+}
+
+TEST(CommandForBinaryTest, TheRunnerWrapperGoesFirstSplitAtEveryBlank) {
+    std::string wrapper(intake::runner_wrapper_variable());
+    EXPECT_EQ(wrapper, "TESTRUN_TARGET_X86_64_LINUX_GNU_RUNNER");
+    auto found = intake::command_for_binary(
+        "nimbrel", lookup_with({{"TESTRUN_BIN_EXE_nimbrel", kChild.string()}, {wrapper, "valgrind  --quiet"}}));
+    const auto& spec = std::get<intake::CommandSpec>(found);
+    EXPECT_EQ(spec.program, "valgrind");
+    EXPECT_EQ(spec.args, (std::vector<std::string>{"", "--quiet", kChild.string()}));
+
+    auto not_text = intake::command_for_binary(
+        "nimbrel", lookup_with({{"TESTRUN_BIN_EXE_nimbrel", kChild.string()}, {wrapper, "bad\xff"}}));
+    EXPECT_EQ(std::get<intake::CommandSpec>(not_text).program, kChild) << "a non-Unicode wrapper counts as absent";
+}
+
+TEST(CommandForBinaryTest, AnUnsetVariableFailsTheCaseWithAHint) {
+    auto [message, report] = failure_of([] {
+        intake::command_for_binary("nimbrel", lookup_with({{"PATH", "/bin"}, {"TESTRUN_BIN_EXE_zeta", "/z"},
+                                                           {"TESTRUN_BIN_EXE_alpha", "/a"}}));
+    });
+    EXPECT_EQ(message, "`TESTRUN_BIN_EXE_nimbrel` is unset\nhint: the binaries available here are \"zeta\", \"alpha\"");
+    EXPECT_NE(report.find(message), std::string::npos);
+
+    auto [alone, ignored] = failure_of([] { intake::command_for_binary("nimbrel", lookup_with({})); });
+    EXPECT_EQ(alone,
+              "`TESTRUN_BIN_EXE_nimbrel` is unset\nhint: `TESTRUN_BIN_EXE_*` variables are only provided to "
+              "integration tests; make this unit test an integration test to use them");
+}
+
+TEST(RunCommandTest, InputOutputAndExitCodeOfAChild) {
+    intake::CommandSpec spec{kChild, {"cat"}, {}, std::nullopt, std::nullopt};
+    spec.set_stdin(std::string(2 * 1024 * 1024, 'z'));
+    platform::Result<intake::CommandResult> result = intake::run_command(spec);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->stdout_bytes.size(), 2u * 1024 * 1024);
+    EXPECT_TRUE(result->success());
+
+    intake::CommandSpec failing{kChild, {"exit", "7"}, {}, std::nullopt, std::nullopt};
+    EXPECT_EQ(intake::run_command(failing)->exit_code, 7u);
+    EXPECT_EQ(intake::status_form(7), "ExitStatus(ExitStatus(7))");
+    EXPECT_EQ(intake::status_form(3221225477u), "ExitStatus(ExitStatus(3221225477))");
+}
+
+TEST(RunCommandTest, WithoutInputTheChildSeesEndOfInputAndAChildThatNeverReadsIsFine) {
+    intake::CommandSpec no_input{kChild, {"cat"}, {}, std::nullopt, std::nullopt};
+    EXPECT_EQ(intake::run_command(no_input)->stdout_bytes, "");
+
+    intake::CommandSpec deaf{kChild, {"ignore-stdin"}, {}, std::nullopt, std::nullopt};
+    deaf.set_stdin(std::string(8 * 1024 * 1024, 'q'));
+    platform::ignore_broken_pipe_signal();
+    platform::Result<intake::CommandResult> result = intake::run_command(deaf);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->exit_code, 0u);
+}
+
+TEST(RunCommandTest, AProgramThatCannotStartIsAnError) {
+    intake::CommandSpec missing{"/nonexistent/nimbrel", {}, {}, std::nullopt, std::nullopt};
+    platform::Result<intake::CommandResult> result = intake::run_command(missing);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().describe(),
+              "os error 2 (NotFound): No such file or directory; path: \"/nonexistent/nimbrel\"");
+}
+
+TEST(RunCommandTest, AFailingReaderFailsTheCaseWithAReportFromAnUnnamedThread) {
+    runner::inherit_capture_in_new_threads();
+    intake::CommandSpec spec{kChild, {"args", "hello"}, {}, std::nullopt, std::nullopt};
+    auto [message, report] = failure_of([&] {
+        (void)intake::run_command(spec, [](platform::PipeEnd&, std::string&) { throw std::runtime_error("disk on fire"); });
+    });
+    EXPECT_EQ(message, "an operation returned an error: a reader of the child's output ended abnormally");
+    EXPECT_NE(report.find("\nthread '<unnamed>' ("), std::string::npos) << report;
+    EXPECT_NE(report.find("uncaught exception of type std::runtime_error: disk on fire\n"), std::string::npos)
+        << report;
+}
+
+}  // namespace
