@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the plain build (warnings as errors), then the
+# AddressSanitizer + UndefinedBehaviorSanitizer build and the ThreadSanitizer
+# build, each in a build directory of its own; then the fuzz targets for a
+# bounded time, and the intake suite against our own nimbrel.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
+INTAKE_WITH_FUZZ=1 scripts/setup.sh
+jobs=$(nproc)
+
+build_and_test() {
+  local dir=$1
+  shift
+  echo "=== $dir"
+  cmake -S . -B "$dir" -G Ninja -DINTAKE_WERROR=ON "$@" >/dev/null
+  ninja -C "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE slow
+}
+
+build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DINTAKE_SANITIZE=address,undefined -DINTAKE_BENCH=OFF
+TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" \
+  build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTAKE_SANITIZE=thread -DINTAKE_BENCH=OFF
+
+echo "=== slow tests"
+ctest --test-dir build --output-on-failure -L slow
+
+echo "=== fuzz targets, ${FUZZ_SECONDS}s each"
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTAKE_FUZZ=ON -DINTAKE_BENCH=OFF >/dev/null
+ninja -C build-fuzz -j "$jobs"
+for target in build-fuzz/bin/*_fuzz; do
+  [[ -x "$target" ]] || continue
+  echo "--- $target"
+  corpus=$(mktemp -d)
+  "$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+  rm -rf "$corpus"
+done
+
+echo "=== the intake suite against nimbrel"
+build/bin/new_alarm_intake
