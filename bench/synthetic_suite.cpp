@@ -1,0 +1,45 @@
+// A suite of SYNTHETIC_CASES trivial cases (default 1,000) on the real
+// runner, each printing SYNTHETIC_PRINT_BYTES bytes (default 0) through the
+// capture. Every runner option works, so the runner's own cost per case can
+// be measured: time it at two sizes and divide the difference.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/process.hpp"
+#include "runner/capture/print.hpp"
+#include "runner/run/test_main.hpp"
+
+namespace {
+
+std::size_t setting(const char* name, std::size_t fallback) {
+    std::optional<std::string> value = platform::get_env(name);
+    return value ? static_cast<std::size_t>(std::strtoull(value->c_str(), nullptr, 10)) : fallback;
+}
+
+runner::BodyResult synthetic_case() {
+    static const std::string payload(setting("SYNTHETIC_PRINT_BYTES", 0), 'p');
+    if (!payload.empty()) runner::print_stdout(payload);
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main() {
+    std::size_t count = setting("SYNTHETIC_CASES", 1000);
+    std::vector<std::string> names;
+    names.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) names.push_back("synthetic_case_" + std::to_string(1000000 + i));
+
+    std::vector<runner::TestEntry> entries(count);
+    std::vector<const runner::TestEntry*> registry(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        entries[i].name = names[i];
+        entries[i].source_path = "bench\\synthetic_suite.cpp";
+        entries[i].test_kind = runner::TestKind::Unit;
+        entries[i].body = runner::TestFn(synthetic_case);
+        registry[i] = &entries[i];
+    }
+    runner::test_main(registry);
+    return 0;
+}
