@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libncurses-dev ncurses-base libxml2-utils)
 if [[ "${INTAKE_WITH_FUZZ:-0}" == 1 ]]; then
-  packages+=(clang libclang-rt-dev)
+  packages+=(clang-16 libclang-rt-16-dev)
 fi
 
 missing=()

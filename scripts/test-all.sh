@@ -28,7 +28,7 @@ echo "=== slow tests"
 ctest --test-dir build --output-on-failure -L slow
 
 echo "=== fuzz targets, ${FUZZ_SECONDS}s each"
-CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTAKE_FUZZ=ON -DINTAKE_BENCH=OFF >/dev/null
+CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTAKE_FUZZ=ON -DINTAKE_BENCH=OFF >/dev/null
 ninja -C build-fuzz -j "$jobs"
 for target in build-fuzz/bin/*_fuzz; do
   [[ -x "$target" ]] || continue
