@@ -1,0 +1,29 @@
+// Colour sequences from the terminal-capability database.
+//
+// The console reports colour their result words with the sequences that the
+// terminal named by TERM understands. This header knows nothing about where
+// the name comes from; the runner reads TERM and passes it in.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The sequences of one terminal entry. foreground[n] sets the foreground to
+// the standard colour n (0 black ... 7 white); reset restores the default
+// attributes. A sequence the entry lacks is empty, so using it writes nothing.
+struct TerminalColors {
+    std::array<std::string, 8> foreground;
+    std::string reset;
+};
+
+// The entry of the named terminal, or nothing when the database has none
+// (or the name is empty). Never touches the process's own terminal. Not
+// thread-safe: the capability library keeps process-wide state, so only
+// the runner's main thread calls it.
+std::optional<TerminalColors> lookup_terminal_colors(std::string_view term);
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+// The terminal layer under the console reports: write text, flush, set the
+// foreground colour, reset the colour, over a ReportStream.
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+#include "platform/terminfo.hpp"
+#include "runner/cli/options.hpp"
+#include "runner/console/report_stream.hpp"
+#include "runner/environment.hpp"
+
+namespace runner {
+
+// The four standard terminal colours the reports use, by their numbers.
+enum class Color { Red = 1, Green = 2, Yellow = 3, Cyan = 6 };
+
+// Whether a run's report uses colour. Listings never do; the caller passes
+// false for them without asking.
+bool should_use_color(ColorMode mode, bool no_capture, bool stdout_is_terminal);
+
+// The colour sequences for this process's terminal: the entry of TERM in the
+// capability database; without one, a built-in ANSI entry when MSYSCON is
+// "mintty.exe"; otherwise none.
+std::optional<platform::TerminalColors> terminal_colors(const Environment& env);
+
+// The sequences of a plain ANSI terminal.
+platform::TerminalColors ansi_colors();
+
+// One piece of report text, plain or in a colour.
+struct Piece {
+    std::string_view text;
+    std::optional<Color> color;
+};
+
+class Terminal {
+public:
+    // out is borrowed and must outlive the terminal. Without colours, colour
+    // changes write nothing.
+    Terminal(ReportStream& out, std::optional<platform::TerminalColors> colors)
+        : out_(&out), colors_(std::move(colors)) {}
+
+    IoStatus write(std::string_view text) { return out_->write(text); }
+    IoStatus flush() { return out_->flush(); }
+    IoStatus set_foreground(Color color);
+    IoStatus reset_color();
+
+    // A piece of plain text, written and flushed.
+    IoStatus write_plain(std::string_view text);
+    // A piece of text in a colour when use_color is set (colour, text,
+    // reset, flush), else plain.
+    IoStatus write_colored(std::string_view text, Color color, bool use_color);
+    // Each piece in turn, each written whole and flushed; stops at the first
+    // error.
+    IoStatus write_pieces(std::initializer_list<Piece> pieces, bool use_color);
+
+private:
+    ReportStream* out_;
+    std::optional<platform::TerminalColors> colors_;
+};
+
+}  // namespace runner
