@@ -28,9 +28,7 @@ std::string result_line(const CompletedCase& completed, bool show_output) {
                 return line.finish();
             } else {
                 constexpr bool passed = std::is_same_v<Kind, Passed>;
-                const char* event = passed                                ? "ok"
-                                    : std::is_same_v<Kind, Ignored> ? "ignored"
-                                                                          : "failed";
+                const char* event = passed ? "ok" : std::is_same_v<Kind, Ignored> ? "ignored" : "failed";
                 line.string("type", "test").string("name", entry.name).string("event", event);
                 if (completed.elapsed) line.seconds("exec_time", *completed.elapsed);
                 if (!completed.captured.empty() && (show_output || !passed)) {
