@@ -1,0 +1,24 @@
+// Hands an encoder its input as valid UTF-8.
+//
+// Valid input (the usual case) is passed through without a copy; anything
+// else is decoded with every invalid sequence replaced by U+FFFD.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "runner/text/utf8.hpp"
+
+namespace runner::machine {
+
+template <class Encode>
+void with_valid_utf8(std::string_view bytes, Encode&& encode) {
+    if (text::is_valid_utf8(bytes)) {
+        encode(bytes);
+    } else {
+        const std::string decoded = text::decode_lossy(bytes);
+        encode(std::string_view(decoded));
+    }
+}
+
+}  // namespace runner::machine

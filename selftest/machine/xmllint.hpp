@@ -1,0 +1,43 @@
+// Validates a JUnit document against the JUnit schema kept beside the tests,
+// with xmllint (libxml2-utils) run as a child process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/process.hpp"
+
+namespace selftest {
+
+struct LintResult {
+    bool started = false;
+    std::uint32_t exit_code = 0;
+    std::string messages;  // what xmllint wrote to its standard error
+};
+
+inline LintResult xmllint_junit(std::string_view document) {
+    platform::ignore_broken_pipe_signal();
+    LintResult result;
+    platform::ChildSpec command{
+        "xmllint", {"--noout", "--schema", INTAKE_SOURCE_DIR "/selftest/machine/junit-10.xsd", "-"}, {}};
+    platform::Result<platform::Child> child = platform::spawn_child(command);
+    if (!child) {
+        result.messages = child.error().describe();
+        return result;
+    }
+    result.started = true;
+    // xmllint reads all of its input before it says anything, and --noout
+    // keeps its standard output empty, so one stream at a time is enough.
+    platform::Status written = child->stdin_pipe().write_all(document);
+    child->stdin_pipe().close();
+    std::string ignored;
+    (void)child->stderr_pipe().read_to_end(result.messages);
+    (void)child->stdout_pipe().read_to_end(ignored);
+    platform::Result<std::uint32_t> code = child->wait();
+    result.exit_code = code ? *code : 255;
+    if (!written) result.messages += "\nwriting the document failed: " + written.error().describe();
+    return result;
+}
+
+}  // namespace selftest
