@@ -21,7 +21,9 @@ using QueueRef = std::shared_ptr<CompletionQueue>;
 // there only when the case has a thread of its own.
 std::optional<JoinHandle> start_case(std::size_t number, const TestEntry& entry, const LoopSettings& settings,
                                      const QueueRef& queue) {
-    if (!settings.run_tests || entry.ignore) {
+    // Without --test, --bench runs only the benchmarks it measures.
+    bool measured = entry.is_benchmark() && settings.case_settings.measure_benchmarks;
+    if (entry.ignore || (!settings.run_tests && !measured)) {
         queue->send(CompletedCase{number, entry, Ignored{}, std::nullopt, {}});
         return std::nullopt;
     }

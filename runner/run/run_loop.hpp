@@ -17,7 +17,7 @@ namespace runner {
 struct LoopSettings {
     std::size_t thread_count = 1;
     bool fail_fast = false;
-    bool run_tests = true;  // false: every test case is reported as ignored
+    bool run_tests = true;  // false: every case but a measured benchmark is reported as ignored
     CaseSettings case_settings;
     // After this long a case still running gets the long-running notice.
     std::chrono::nanoseconds long_running_limit = std::chrono::seconds(60);

@@ -1,63 +1,68 @@
-// FIRST CUT, replaced once the command line and the reports are in: runs every
-// case with default options and a plain report.
 #include "runner/run/test_main.hpp"
 
+#include <string>
+#include <vector>
+
 #include "platform/process.hpp"
+#include "runner/capture/failure.hpp"
+#include "runner/capture/last_words.hpp"
 #include "runner/capture/print.hpp"
 #include "runner/capture/threads.hpp"
-#include "runner/run/run_loop.hpp"
+#include "runner/cli/parse.hpp"
+#include "runner/run/list_and_run.hpp"
+#include "runner/text/utf8.hpp"
 
 namespace runner {
 
 namespace {
 
-class PlainReport final : public ReportFormatter {
-public:
-    IoStatus list_start() override { return {}; }
-    IoStatus list_entry(const TestEntry&, std::string_view) override { return {}; }
-    IoStatus list_finish(const ListTally&) override { return {}; }
-    IoStatus run_start(std::uint64_t count, std::optional<std::uint64_t>) override {
-        return out_.write("\nrunning " + std::to_string(count) + " tests\n");
-    }
-    IoStatus case_start(const TestEntry&) override { return {}; }
-    IoStatus case_long_running(const TestEntry&) override { return {}; }
-    IoStatus case_result(const CompletedCase& c, const RunTally&) override {
-        std::string text = "test " + std::string(c.entry.name) + " ... " + (is_failure(c.outcome) ? "FAILED" : "ok") + "\n";
-        if (is_failure(c.outcome)) text += c.captured;
-        return out_.write(text);
-    }
-    platform::Result<bool> run_finish(const RunTally& t) override {
-        (void)out_.write("\ntest result: " + std::string(t.failed ? "FAILED" : "ok") + "\n");
-        return t.failed == 0;
-    }
+[[noreturn]] void exit_with_io_error(const platform::Error& error) {
+    write_real_stderr("error: io error when listing tests: " + error.describe() + "\n");
+    platform::exit_process(101);
+}
 
-private:
-    StdoutStream out_;
-};
+std::vector<std::string> checked_arguments() {
+    std::vector<std::string> args = platform::process_arguments();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (!text::is_valid_utf8(args[i])) {
+            fatal_runner_error("argument " + std::to_string(i) + " of the command line is not valid Unicode: \"" +
+                               text::decode_lossy(args[i]) + "\"");
+        }
+    }
+    return args;
+}
 
 }  // namespace
 
 void test_main(Registry registry, const RunnerSettings& settings) {
+    // A closed standard output is an I/O error, never death by a signal.
     platform::ignore_broken_pipe_signal();
     set_current_thread_name("main");
     route_standard_streams();
-    inherit_capture_in_new_threads();
-    std::vector<TestEntry> order;
-    for (const TestEntry* entry : registry) order.push_back(*entry);
-    PlainReport report;
-    RunTally tally;
-    (void)report.run_start(order.size(), std::nullopt);
-    LoopSettings loop;
-    loop.thread_count = 3;
-    loop.long_running_limit = settings.long_running_limit;
-    (void)run_cases(order, loop, report, tally);
-    platform::Result<bool> ok = report.run_finish(tally);
-    if (!ok || !*ok) platform::exit_process(101);
+    install_last_words_handler();
+
+    ProcessEnvironment env;
+    ParseOutcome parsed = parse_command_line(checked_arguments(), env);
+    if (auto* help = std::get_if<ParseHelpShown>(&parsed)) {
+        write_real_stdout(help->help_text);
+        return;
+    }
+    if (auto* usage = std::get_if<ParseUsageError>(&parsed)) {
+        write_real_stderr("error: " + usage->message + "\n");
+        platform::exit_process(101);
+    }
+    if (auto* fatal = std::get_if<ParseFatal>(&parsed)) fatal_runner_error(fatal->message);
+    const RunOptions& options = std::get<ParseRun>(parsed).options;
+    if (options.log_file) write_real_stderr("warning: `--logfile` is deprecated");
+
+    StdoutStream out;
+    if (options.list) {
+        if (IoStatus listed = list_cases(options, registry, out); !listed) exit_with_io_error(listed.error());
+        return;
+    }
+    platform::Result<bool> succeeded = run_selected(options, registry, out, env, settings);
+    if (!succeeded) exit_with_io_error(succeeded.error());
+    if (!*succeeded) platform::exit_process(101);
 }
 
-}  // namespace runner
-
-// FIRST CUT: the log file arrives with the console reports.
-namespace runner {
-IoStatus LogFile::write_result(const CompletedCase&) { return {}; }
 }  // namespace runner
