@@ -28,6 +28,8 @@ struct ChildSpec {
     // Set in the child on top of the environment it inherits; a later entry
     // for the same name wins.
     EnvOverrides env_overrides;
+    // Left out of the inherited environment (an override still sets them).
+    std::vector<std::string> env_removals;
 };
 
 // A started child. Its pipe ends belong to this object until taken.

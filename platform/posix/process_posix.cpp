@@ -51,7 +51,7 @@ std::uint32_t exit_code_of(int status) {
     return 255u;
 }
 
-std::vector<std::string> child_environment(const EnvOverrides& overrides) {
+std::vector<std::string> child_environment(const EnvOverrides& overrides, const std::vector<std::string>& removals) {
     std::vector<std::string> entries;
     for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
         std::string_view entry(*e);
@@ -59,6 +59,9 @@ std::vector<std::string> child_environment(const EnvOverrides& overrides) {
         bool overridden = false;
         for (const auto& [key, value] : overrides) {
             if (key == name) overridden = true;
+        }
+        for (const std::string& removed : removals) {
+            if (removed == name) overridden = true;
         }
         if (!overridden) entries.emplace_back(entry);
     }
@@ -163,7 +166,7 @@ Result<Child> spawn_child(const ChildSpec& spec) {
     argv_texts.reserve(spec.args.size() + 1);
     argv_texts.push_back(spec.program.string());
     argv_texts.insert(argv_texts.end(), spec.args.begin(), spec.args.end());
-    std::vector<std::string> env_texts = child_environment(spec.env_overrides);
+    std::vector<std::string> env_texts = child_environment(spec.env_overrides, spec.env_removals);
     std::vector<char*> argv = pointers_to(argv_texts);
     std::vector<char*> envp = pointers_to(env_texts);
 

@@ -20,7 +20,7 @@ inline LintResult xmllint_junit(std::string_view document) {
     platform::ignore_broken_pipe_signal();
     LintResult result;
     platform::ChildSpec command{
-        "xmllint", {"--noout", "--schema", INTAKE_SOURCE_DIR "/selftest/machine/junit-10.xsd", "-"}, {}};
+        "xmllint", {"--noout", "--schema", INTAKE_SOURCE_DIR "/selftest/machine/junit-10.xsd", "-"}, {}, {}};
     platform::Result<platform::Child> child = platform::spawn_child(command);
     if (!child) {
         result.messages = child.error().describe();

@@ -17,7 +17,7 @@ struct Finished {
 
 // Runs a child to its end, feeding input while both outputs are drained.
 Finished run(std::vector<std::string> args, platform::EnvOverrides env = {}, std::string input = {}) {
-    platform::Result<platform::Child> child = platform::spawn_child({kChild, std::move(args), std::move(env)});
+    platform::Result<platform::Child> child = platform::spawn_child({kChild, std::move(args), std::move(env), {}});
     EXPECT_TRUE(child.ok()) << (child.ok() ? "" : child.error().describe());
     Finished done{};
     std::thread writer([&] {
@@ -60,7 +60,7 @@ TEST_F(ProcessTest, ExitCodesComeBackAndASignalNeverLooksLikeSuccess) {
 }
 
 TEST_F(ProcessTest, AProgramThatCannotBeStartedIsAnError) {
-    platform::Result<platform::Child> missing = platform::spawn_child({"/nonexistent/program", {}, {}});
+    platform::Result<platform::Child> missing = platform::spawn_child({"/nonexistent/program", {}, {}, {}});
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(platform::error_kind_name(missing.error().code), "NotFound");
     EXPECT_NE(missing.error().describe().find("/nonexistent/program"), std::string::npos);
@@ -75,7 +75,7 @@ TEST_F(ProcessTest, LargeInputAndOutputOnEveryStreamDoNotStall) {
 }
 
 TEST_F(ProcessTest, WritingToAChildThatStoppedReadingIsAnErrorNotASignal) {
-    platform::Result<platform::Child> child = platform::spawn_child({kChild, {"ignore-stdin"}, {}});
+    platform::Result<platform::Child> child = platform::spawn_child({kChild, {"ignore-stdin"}, {}, {}});
     ASSERT_TRUE(child.ok());
     ASSERT_EQ(*child->wait(), 0u);
     platform::Status written = child->stdin_pipe().write_all(std::string(1 << 20, 'x'));

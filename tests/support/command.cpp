@@ -87,6 +87,11 @@ CommandSpec& CommandSpec::set_env(std::string name, std::string value) {
     return *this;
 }
 
+CommandSpec& CommandSpec::remove_env(std::string name) {
+    env_removed.push_back(std::move(name));
+    return *this;
+}
+
 CommandSpec& CommandSpec::set_stdin(std::string bytes) {
     stdin_bytes = std::move(bytes);
     return *this;
@@ -131,7 +136,7 @@ std::variant<CommandSpec, LookupError> command_for_binary(std::string_view name,
 platform::Result<CommandResult> run_command(const CommandSpec& spec) { return run_command(spec, read_whole_pipe); }
 
 platform::Result<CommandResult> run_command(const CommandSpec& spec, const StreamReader& reader) {
-    platform::Result<platform::Child> started = platform::spawn_child({spec.program, spec.args, spec.env});
+    platform::Result<platform::Child> started = platform::spawn_child({spec.program, spec.args, spec.env, spec.env_removed});
     if (!started) return std::move(started).error();
     platform::Child child = std::move(started).value();
 

@@ -25,6 +25,7 @@ struct CommandSpec {
     std::filesystem::path program;
     std::vector<std::string> args;
     platform::EnvOverrides env;                     // added to the inherited environment
+    std::vector<std::string> env_removed;           // left out of the inherited environment
     std::optional<std::string> stdin_bytes;         // absent unless set_stdin is called
     std::optional<std::chrono::milliseconds> time_limit;  // absent: wait without limit
 
@@ -32,6 +33,7 @@ struct CommandSpec {
     CommandSpec& add_arg(const std::filesystem::path& arg);
     CommandSpec& add_args(std::initializer_list<std::string_view> list);
     CommandSpec& set_env(std::string name, std::string value);
+    CommandSpec& remove_env(std::string name);
     CommandSpec& set_stdin(std::string bytes);
 };
 
