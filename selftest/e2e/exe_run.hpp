@@ -1,0 +1,57 @@
+// Running the built executables as a user would, and the one place where
+// what cannot be fixed in their output (times, thread ids) is normalised.
+#pragma once
+
+#include <cstdint>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/command.hpp"
+
+namespace e2e {
+
+struct ExeRun {
+    std::uint32_t code = 0;
+    std::string out;
+    std::string err;
+};
+
+// Every variable the runner and the suite read: removed from the child's
+// environment, so that the developer's shell cannot change what a test sees.
+inline const std::vector<std::string> kRunnerVariables = {
+    "TESTRUN_NOCAPTURE",      "TESTRUN_SHUFFLE",      "TESTRUN_SHUFFLE_SEED",    "TESTRUN_TEST_THREADS",
+    "TESTRUN_TIME_UNIT",      "TESTRUN_TIME_INTEGRATION", "TESTRUN_TIME_DOCTEST", "TESTRUN_ALLOW_UNSTABLE",
+    "TESTRUN_MIN_STACK",      "TESTRUN_BACKTRACE",    "TESTRUN_BIN_EXE_nimbrel", "TESTRUN_TARGET_X86_64_LINUX_GNU_RUNNER",
+    "TERM",                   "MSYSCON",              "FAKE_NIMBREL_MODE",
+};
+
+inline std::string bin(std::string_view name) { return std::string(INTAKE_BIN_DIR) + "/" + std::string(name); }
+
+// Runs build/bin/<name> with args and env on top of a clean runner environment.
+inline ExeRun run_exe(std::string_view name, std::vector<std::string> args, platform::EnvOverrides env = {}) {
+    intake::CommandSpec spec{.program = bin(name), .args = std::move(args)};
+    for (const std::string& variable : kRunnerVariables) spec.remove_env(variable);
+    spec.env = std::move(env);
+    platform::Result<intake::CommandResult> result = intake::run_command(spec);
+    if (!result) return ExeRun{9999, "", "could not run: " + result.error().describe()};
+    return ExeRun{result->exit_code, std::move(result->stdout_bytes), std::move(result->stderr_bytes)};
+}
+
+// Times and thread ids become placeholders: "finished in <T>s", "<<T>s>",
+// "(<TID>) panicked", "exec_time": <T>, time="<T>".
+inline std::string normalise(const std::string& text) {
+    static const std::regex finished("finished in [0-9]+\\.[0-9]{2}s");
+    static const std::regex case_time("<[0-9]+\\.[0-9]{3}s>");
+    static const std::regex thread_id("' \\([0-9]+\\) panicked at ");
+    static const std::regex exec_time("\"exec_time\": [0-9.e+-]+");
+    static const std::regex junit_time(" time=\"[0-9.e+-]+\"");
+    std::string out = std::regex_replace(text, finished, "finished in <T>s");
+    out = std::regex_replace(out, case_time, "<<T>s>");
+    out = std::regex_replace(out, thread_id, "' (<TID>) panicked at ");
+    out = std::regex_replace(out, exec_time, "\"exec_time\": <T>");
+    return std::regex_replace(out, junit_time, " time=\"<T>\"");
+}
+
+}  // namespace e2e
