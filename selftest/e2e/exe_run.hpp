@@ -31,7 +31,9 @@ inline std::string bin(std::string_view name) { return std::string(INTAKE_BIN_DI
 
 // Runs build/bin/<name> with args and env on top of a clean runner environment.
 inline ExeRun run_exe(std::string_view name, std::vector<std::string> args, platform::EnvOverrides env = {}) {
-    intake::CommandSpec spec{.program = bin(name), .args = std::move(args)};
+    intake::CommandSpec spec;
+    spec.program = bin(name);
+    spec.args = std::move(args);
     for (const std::string& variable : kRunnerVariables) spec.remove_env(variable);
     spec.env = std::move(env);
     platform::Result<intake::CommandResult> result = intake::run_command(spec);

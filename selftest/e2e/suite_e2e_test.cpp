@@ -1,0 +1,195 @@
+// The intake suite against our nimbrel and against nimbrels that misbehave.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/fs.hpp"
+#include "selftest/e2e/exe_run.hpp"
+#include "selftest/e2e/failure_blocks.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kFake = e2e::bin("fake_nimbrel");
+
+// The suite with nimbrel replaced by the fake in the given mode.
+e2e::ExeRun run_suite_with(std::string mode, std::vector<std::string> args, platform::EnvOverrides extra = {}) {
+    platform::EnvOverrides env{{"TESTRUN_BIN_EXE_nimbrel", kFake}, {"FAKE_NIMBREL_MODE", std::move(mode)}};
+    env.insert(env.end(), extra.begin(), extra.end());
+    return e2e::run_exe("new_alarm_intake", std::move(args), env);
+}
+
+std::string source_line(std::uint64_t number) {
+    std::ifstream source(INTAKE_SOURCE_DIR "/tests/new_alarm_intake.cpp");
+    std::string line;
+    for (std::uint64_t i = 0; i < number && std::getline(source, line); ++i) {
+    }
+    return line;
+}
+
+// The report names the suite's source and the position of the failing
+// check: the call that raised it (its name, or the parenthesis after it).
+void expect_check_position(const e2e::ReportedFailure& failure, std::string_view call = "raise_case_failure") {
+    EXPECT_EQ(failure.file, "tests/new_alarm_intake.cpp");
+    std::string line = source_line(failure.line);
+    std::size_t at = line.find(call);
+    ASSERT_NE(at, std::string::npos) << line;
+    EXPECT_TRUE(failure.column == at + 1 || failure.column == at + call.size() + 1) << line << " @" << failure.column;
+}
+
+TEST(SuiteTest, AllThreeCasesPassAgainstOurNimbrel) {
+    e2e::ExeRun run = e2e::run_exe("new_alarm_intake", {});
+    EXPECT_EQ(run.code, 0u) << run.out << run.err;
+    EXPECT_NE(run.out.find("test result: ok. 3 passed; 0 failed;"), std::string::npos) << run.out;
+}
+
+TEST(SuiteTest, FailureMessagesOfEveryCheck) {
+    struct Row {
+        const char* mode;
+        const char* name;
+        std::string message;
+    };
+    const std::string invalid_text = "a\xEF\xBF\xBD" "b NEW-ALARM-INVALID \xEF\xBF\xBD c\n";
+    for (const Row& row : std::vector<Row>{
+             {"exit2", "stdin_body_accepted",
+              "expected success; status=ExitStatus(ExitStatus(2)) stdout=boom out\n stderr=boom err\n"},
+             {"exit2", "message_file_body_accepted", "expected success; status=ExitStatus(ExitStatus(2)) stderr=boom err\n"},
+             {"marker-on-stdout", "stdin_body_accepted", "expected scheduled status; stderr=nothing to see\n"},
+             {"marker-on-stdout", "message_file_body_accepted", "expected scheduled status; stderr=nothing to see\n"},
+             {"accept-anything", "positional_mangled_body_rejected", "expected non-zero exit; stderr=NEW-ALARM-SCHEDULED\n"},
+             {"exit2", "positional_mangled_body_rejected", "expected rejection diagnostic; stderr=boom err\n"},
+             {"invalid-utf8", "stdin_body_accepted",
+              "expected success; status=ExitStatus(ExitStatus(1)) stdout= stderr=" + invalid_text},
+             {"count-stdin", "stdin_body_accepted",
+              "expected success; status=ExitStatus(ExitStatus(1)) stdout= stderr=NEW-ALARM-INVALID read 19 bytes\n"},
+             {"count-stdin", "message_file_body_accepted",
+              "expected success; status=ExitStatus(ExitStatus(1)) stderr=NEW-ALARM-INVALID read 0 bytes\n"},
+         }) {
+        e2e::ExeRun run = run_suite_with(row.mode, {"--exact", row.name});
+        EXPECT_EQ(run.code, 101u) << row.mode << " " << row.name;
+        std::optional<e2e::ReportedFailure> failure = e2e::reported_failure(run.out, row.name);
+        ASSERT_TRUE(failure.has_value()) << run.out;
+        EXPECT_EQ(failure->message, row.message) << row.mode << " " << row.name;
+        EXPECT_TRUE(failure->has_note);
+        expect_check_position(*failure);
+        EXPECT_NE(run.out.find("test result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 2 filtered out;"),
+                  std::string::npos);
+    }
+}
+
+TEST(SuiteTest, NimbrelsThatAnswerAcceptablyPass) {
+    struct Row {
+        const char* mode;
+        const char* filter;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"accept-mid-line", "body_accepted"},
+             {"never-read-stdin", "stdin_body_accepted"},
+             {"flood", "body_accepted"},
+             {"invalid-utf8", "positional_mangled_body_rejected"},
+             {"only-invalid", "positional_mangled_body_rejected"},
+             {"only-msys", "positional_mangled_body_rejected"},
+             {"count-stdin", "positional_mangled_body_rejected"},
+         }) {
+        e2e::ExeRun run = run_suite_with(row.mode, {row.filter});
+        EXPECT_EQ(run.code, 0u) << row.mode << "\n" << run.out;
+    }
+}
+
+TEST(SuiteTest, NimbrelSeesItsIsolatedHome) {
+    e2e::ExeRun run = run_suite_with("describe-home", {"--exact", "message_file_body_accepted"});
+    std::optional<e2e::ReportedFailure> failure = e2e::reported_failure(run.out, "message_file_body_accepted");
+    ASSERT_TRUE(failure.has_value()) << run.out;
+    std::string described = failure->message.substr(failure->message.find("stderr=") + 7);
+    std::size_t home_at = described.find("HOME=") + 5;
+    std::string home = described.substr(home_at, described.find('\n', home_at) - home_at);
+    EXPECT_EQ(fs::path(home).parent_path(), fs::temp_directory_path());
+    EXPECT_EQ(fs::path(home).filename().string().substr(0, 4), ".tmp");
+    std::string nimbrel = e2e::bin("nimbrel");
+    EXPECT_EQ(described, "arg[1]=new-alarm\narg[2]=test-id\narg[3]=+1h\narg[4]=--message-file\narg[5]=" + home +
+                             "/msg.txt\nHOME=" + home + "\nUSERPROFILE=" + home + "\nSPT_HOME=" + home +
+                             "/spt\nfile .claude/\nfile .claude/LIVE_AGENT_IDS.json <{\"ids\":[],\"last_used\":\"\"}>\n"
+                             "file .claude/settings.json <{\"env\":{\"NIMBREL\":\"" + nimbrel + "\",\"LIVE\":\"" +
+                             nimbrel + " live\"},\"hooks\":{}}>\nfile msg.txt <reminder from file\n>\nfile spt/\n");
+    EXPECT_FALSE(fs::exists(home)) << "the home is removed after a failing case";
+}
+
+TEST(SuiteTest, TheRunnerWrapperComesFirstThenNimbrelThenTheArguments) {
+    e2e::ExeRun run = run_suite_with("describe-home", {"--exact", "positional_mangled_body_rejected"},
+                                     {{"TESTRUN_TARGET_X86_64_LINUX_GNU_RUNNER", kFake + " --wrapped"},
+                                      {"TESTRUN_BIN_EXE_nimbrel", e2e::bin("nimbrel")}});
+    std::optional<e2e::ReportedFailure> failure = e2e::reported_failure(run.out, "positional_mangled_body_rejected");
+    ASSERT_TRUE(failure.has_value()) << run.out;
+    EXPECT_EQ(failure->message.substr(0, failure->message.find("HOME=")),
+              "expected rejection diagnostic; stderr=arg[1]=--wrapped\narg[2]=" + e2e::bin("nimbrel") +
+                  "\narg[3]=new-alarm\narg[4]=test-id\narg[5]=+1h\narg[6]=--\narg[7]=C:/Program Files/Git/gsd-plan-phase 19\n");
+}
+
+TEST(SuiteTest, NimbrelThatCannotBeFoundOrStarted) {
+    intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
+    ASSERT_TRUE(platform::write_file(dir.path() / "not-executable", "#!/bin/sh\n").ok());
+    struct Row {
+        std::string path;
+        std::string message;
+        std::string_view call;
+    };
+    for (const Row& row : std::vector<Row>{
+             {dir.path().string(), "an operation returned an error: NotAFile(\"" + dir.path().string() + "\")", "fail_with_unexpected_error"},
+             {"/nonexistent/nimbrel", "an operation returned an error: NotAFile(\"/nonexistent/nimbrel\")", "fail_with_unexpected_error"},
+             {(dir.path() / "not-executable").string(),
+              "spawn nimbrel: os error 13 (PermissionDenied): Permission denied; path: \"" +
+                  (dir.path() / "not-executable").string() + "\"",
+              "raise_case_failure"},
+         }) {
+        e2e::ExeRun run =
+            e2e::run_exe("new_alarm_intake", {"--exact", "stdin_body_accepted"}, {{"TESTRUN_BIN_EXE_nimbrel", row.path}});
+        EXPECT_EQ(run.code, 101u);
+        std::optional<e2e::ReportedFailure> failure = e2e::reported_failure(run.out, "stdin_body_accepted");
+        ASSERT_TRUE(failure.has_value()) << run.out;
+        EXPECT_EQ(failure->message, row.message);
+        expect_check_position(*failure, row.call);
+    }
+}
+
+TEST(SuiteTest, WithoutTheVariableTheSuiteLooksBesideItselfAndAboveDeps) {
+    intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
+    ASSERT_TRUE(platform::create_directories(dir.path() / "deps").ok());
+    fs::copy_file(e2e::bin("new_alarm_intake"), dir.path() / "deps" / "new_alarm_intake");
+    fs::copy_file(e2e::bin("new_alarm_intake"), dir.path() / "new_alarm_intake");
+    fs::copy_file(e2e::bin("nimbrel"), dir.path() / "nimbrel");
+
+    intake::CommandSpec from_deps;
+    from_deps.program = dir.path() / "deps" / "new_alarm_intake";
+    for (const std::string& variable : e2e::kRunnerVariables) from_deps.remove_env(variable);
+    platform::Result<intake::CommandResult> passed = intake::run_command(from_deps);
+    ASSERT_TRUE(passed.ok());
+    EXPECT_EQ(passed->exit_code, 0u) << passed->stdout_bytes;
+
+    fs::remove(dir.path() / "nimbrel");
+    intake::CommandSpec alone;
+    alone.program = dir.path() / "new_alarm_intake";
+    alone.add_args({"--exact", "stdin_body_accepted"});
+    for (const std::string& variable : e2e::kRunnerVariables) alone.remove_env(variable);
+    alone.set_env("TESTRUN_BIN_EXE_helper", "/x").set_env("TESTRUN_BIN_EXE_other", "/y");
+    platform::Result<intake::CommandResult> failed = intake::run_command(alone);
+    ASSERT_TRUE(failed.ok());
+    std::optional<e2e::ReportedFailure> failure = e2e::reported_failure(failed->stdout_bytes, "stdin_body_accepted");
+    ASSERT_TRUE(failure.has_value()) << failed->stdout_bytes;
+    EXPECT_EQ(failure->message,
+              "`TESTRUN_BIN_EXE_nimbrel` is unset\nhint: the binaries available here are \"helper\", \"other\"");
+}
+
+TEST(SuiteTest, NoHomeIsLeftBehindPassingOrFailing) {
+    intake::TempDirHandle tmp = std::move(intake::make_temp_dir()).value();
+    platform::EnvOverrides env{{"TMPDIR", tmp.path().string()}};
+    EXPECT_EQ(e2e::run_exe("new_alarm_intake", {}, env).code, 0u);
+    env.emplace_back("TESTRUN_BIN_EXE_nimbrel", kFake);
+    env.emplace_back("FAKE_NIMBREL_MODE", "exit2");
+    EXPECT_EQ(e2e::run_exe("new_alarm_intake", {}, env).code, 101u);
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
+}  // namespace
