@@ -1,0 +1,225 @@
+// The run loop, the outcome rules, capture and failure reports, through a
+// registry of every kind of case.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "platform/process.hpp"
+#include "selftest/e2e/exe_run.hpp"
+
+namespace {
+
+const platform::EnvOverrides kUnstable{{"TESTRUN_ALLOW_UNSTABLE", "1"}};
+
+e2e::ExeRun fixture(std::vector<std::string> args, platform::EnvOverrides env = {}) {
+    env.insert(env.end(), kUnstable.begin(), kUnstable.end());
+    return e2e::run_exe("registry_fixture", std::move(args), env);
+}
+
+std::vector<std::string> exact(std::vector<std::string> names, std::vector<std::string> options = {}) {
+    options.push_back("--exact");
+    options.insert(options.end(), names.begin(), names.end());
+    return options;
+}
+
+std::size_t count(const std::string& text, std::string_view part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST(RunLoopE2eTest, OneThreadStartsEachCaseAfterTheLastResult) {
+    e2e::ExeRun run = fixture(exact({"passes", "prints_and_passes", "threads_print"},
+                                    {"-Zunstable-options", "--format", "json", "--test-threads", "1"}));
+    EXPECT_EQ(run.code, 0u);
+    EXPECT_EQ(e2e::normalise(run.out),
+              "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 3 }\n"
+              "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"passes\" }\n"
+              "{ \"type\": \"test\", \"name\": \"passes\", \"event\": \"ok\" }\n"
+              "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"prints_and_passes\" }\n"
+              "{ \"type\": \"test\", \"name\": \"prints_and_passes\", \"event\": \"ok\" }\n"
+              "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"threads_print\" }\n"
+              "{ \"type\": \"test\", \"name\": \"threads_print\", \"event\": \"ok\" }\n"
+              "{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 3, \"failed\": 0, \"ignored\": 0, \"measured\": 0, "
+              "\"filtered_out\": 14, \"exec_time\": <T> }\n");
+}
+
+TEST(RunLoopE2eTest, ThreeThreadsStartThreeCasesBeforeTheFirstResult) {
+    e2e::ExeRun run = fixture(exact({"passes", "prints_and_passes", "threads_print"},
+                                    {"-Zunstable-options", "--format", "json", "--test-threads", "3"}));
+    std::vector<std::string> lines;
+    std::istringstream stream(run.out);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 8u);
+    for (std::size_t i = 1; i <= 3; ++i) EXPECT_NE(lines[i].find("\"event\": \"started\""), std::string::npos);
+    for (std::size_t i = 4; i <= 6; ++i) EXPECT_NE(lines[i].find("\"event\": \"ok\""), std::string::npos);
+}
+
+TEST(RunLoopE2eTest, OutcomesOfEveryKindOfCase) {
+    e2e::ExeRun run = fixture(exact({"ignored_plain", "ignored_with_message", "returns_failure_text",
+                                     "should_panic_expected_mismatch", "should_panic_expected_ok",
+                                     "should_panic_foreign", "should_panic_no_panic", "should_panic_plain"},
+                                    {"--test-threads", "1"}));
+    EXPECT_EQ(run.code, 101u);
+    // Where the runner catches a foreign failure is its own business.
+    std::string out = std::regex_replace(e2e::normalise(run.out), std::regex("runner/run/run_case.cpp:[0-9]+:[0-9]+"),
+                                         "runner/run/run_case.cpp:<L>:<C>");
+    EXPECT_EQ(out,
+              "\nrunning 8 tests\n"
+              "test ignored_plain ... ignored\n"
+              "test ignored_with_message ... ignored, not today\n"
+              "test returns_failure_text ... FAILED\n"
+              "test should_panic_expected_mismatch - should panic ... FAILED\n"
+              "test should_panic_expected_ok - should panic ... ok\n"
+              "test should_panic_foreign - should panic ... FAILED\n"
+              "test should_panic_no_panic - should panic ... FAILED\n"
+              "test should_panic_plain - should panic ... ok\n"
+              "\nfailures:\n\n"
+              "---- should_panic_expected_mismatch stdout ----\n"
+              "\nthread 'should_panic_expected_mismatch' (<TID>) panicked at selftest/fixtures/registry_fixture.cpp:47:46:\n"
+              "bang\n"
+              "note: run with `TESTRUN_BACKTRACE=1` environment variable to display a backtrace\n"
+              "note: panic did not contain expected string\n      panic message: \"bang\"\n expected substring: \"boom\"\n"
+              "---- should_panic_foreign stdout ----\n"
+              "\nthread 'should_panic_foreign' (<TID>) panicked at runner/run/run_case.cpp:<L>:<C>:\n"
+              "uncaught exception of type std::runtime_error: kaput\n"
+              "note: expected panic with string value,\n found non-string value: `std::runtime_error`\n"
+              "     expected substring: \"boom\"\n"
+              "---- should_panic_no_panic stdout ----\n"
+              "note: test did not panic as expected at selftest\\fixtures\\registry_fixture.cpp:10:4\n"
+              "\nfailures:\n"
+              "    returns_failure_text\n    should_panic_expected_mismatch\n    should_panic_foreign\n"
+              "    should_panic_no_panic\n"
+              "\ntest result: FAILED. 2 passed; 4 failed; 2 ignored; 0 measured; 9 filtered out; finished in <T>s\n\n");
+    EXPECT_EQ(run.out.find("termination value"), std::string::npos) << "a returned failure text is shown nowhere";
+}
+
+TEST(RunLoopE2eTest, WithThreadsALongRunningCaseIsAnnouncedOnceAndWithOneThreadNever) {
+    platform::EnvOverrides env{{"FIXTURE_LONG_RUNNING_MS", "200"}, {"FIXTURE_SLEEP_MS", "700"}};
+    e2e::ExeRun parallel = fixture(exact({"sleeps", "passes"}, {"--test-threads", "2"}), env);
+    EXPECT_EQ(parallel.code, 0u);
+    EXPECT_EQ(count(parallel.out, "test sleeps has been running for over 60 seconds\n"), 1u) << parallel.out;
+    EXPECT_LT(parallel.out.find("has been running"), parallel.out.find("test sleeps ... ok"));
+    EXPECT_EQ(count(parallel.out, "has been running"), 1u);
+
+    e2e::ExeRun serial = fixture(exact({"sleeps", "passes"}, {"--test-threads", "1"}), env);
+    EXPECT_EQ(serial.out.find("has been running"), std::string::npos) << serial.out;
+}
+
+TEST(RunLoopE2eTest, FailFastWithOneThreadStopsAfterTheFirstFailure) {
+    e2e::ExeRun run = fixture(exact({"fails_check", "passes", "prints_and_passes"},
+                                    {"-Zunstable-options", "--fail-fast", "--test-threads", "1"}));
+    EXPECT_EQ(run.code, 101u);
+    EXPECT_EQ(run.out.find("test passes"), std::string::npos);
+    EXPECT_NE(run.out.find("test result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 14 filtered out;"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(RunLoopE2eTest, EnsureTimeTurnsPassesPastTheCriticalTimeIntoFailures) {
+    platform::EnvOverrides zero{{"TESTRUN_TIME_UNIT", "0,0"}};
+    e2e::ExeRun ensured = fixture(exact({"fails_check", "passes"}, {"-Zunstable-options", "--ensure-time", "--test-threads", "1"}), zero);
+    EXPECT_EQ(ensured.code, 101u);
+    std::string out = e2e::normalise(ensured.out);
+    EXPECT_NE(out.find("test fails_check ... FAILED <<T>s>\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("test passes ... FAILED (time limit exceeded) <<T>s>\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nfailures (time limit exceeded):\n\nfailures (time limit exceeded):\n    passes\n"), std::string::npos) << out;
+
+    e2e::ExeRun reported = fixture(exact({"passes"}, {"-Zunstable-options", "--report-time"}), zero);
+    EXPECT_EQ(reported.code, 0u);
+    EXPECT_NE(e2e::normalise(reported.out).find("test passes ... ok <<T>s>\n"), std::string::npos) << reported.out;
+}
+
+TEST(RunLoopE2eTest, BenchmarksAreMeasuredWithBenchAndRunOnceWithout) {
+    e2e::ExeRun measured = fixture(exact({"bench_sum", "passes"}, {"--bench"}));
+    EXPECT_EQ(measured.code, 0u);
+    EXPECT_TRUE(std::regex_search(measured.out, std::regex("test bench_sum \\.\\.\\. bench: +[0-9,]+\\.[0-9]{2} ns/iter "
+                                                           "\\(\\+/- [0-9,]+\\.[0-9]{2}\\) = [0-9]+ MB/s\n")))
+        << measured.out;
+    EXPECT_NE(measured.out.find("test passes ... ignored\n"), std::string::npos);
+    EXPECT_NE(measured.out.find("0 passed; 0 failed; 1 ignored; 1 measured;"), std::string::npos);
+
+    e2e::ExeRun once = fixture(exact({"bench_sum"}));
+    EXPECT_NE(once.out.find("test bench_sum ... ok\n"), std::string::npos) << once.out;
+}
+
+TEST(RunLoopE2eTest, NoCasesIsASuccess) {
+    e2e::ExeRun run = fixture(exact({"no_such_case"}));
+    EXPECT_EQ(run.code, 0u);
+    EXPECT_EQ(e2e::normalise(run.out),
+              "\nrunning 0 tests\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 17 filtered out; "
+              "finished in <T>s\n\n");
+}
+
+TEST(CaptureE2eTest, WhatACaseAndItsThreadsPrintIsShownWithItsResult) {
+    e2e::ExeRun run = fixture(exact({"prints_and_passes", "threads_print"}, {"--show-output", "--test-threads", "1"}));
+    EXPECT_NE(run.out.find("\nsuccesses:\n\n---- prints_and_passes stdout ----\nout line\nerr line 42\n\n"
+                           "---- threads_print stdout ----\nfrom helper thread\n\n\nsuccesses:\n    prints_and_passes\n"
+                           "    threads_print\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(CaptureE2eTest, WithoutCaptureOutputAndReportsGoToTheRealStreams) {
+    e2e::ExeRun run = fixture(exact({"fails_check", "prints_and_passes"}, {"--no-capture", "--test-threads", "1"}));
+    EXPECT_EQ(run.code, 101u);
+    EXPECT_EQ(e2e::normalise(run.out),
+              "\nrunning 2 tests\ntest fails_check ... FAILED\ntest prints_and_passes ... out line\nok\n"
+              "\nfailures:\n\nfailures:\n    fails_check\n\ntest result: FAILED. 1 passed; 1 failed; 0 ignored; "
+              "0 measured; 15 filtered out; finished in <T>s\n\n");
+    EXPECT_EQ(e2e::normalise(run.err),
+              "\nthread 'fails_check' (<TID>) panicked at selftest/fixtures/registry_fixture.cpp:39:46:\nboom\n"
+              "note: run with `TESTRUN_BACKTRACE=1` environment variable to display a backtrace\nerr line 42\n");
+}
+
+TEST(CaptureE2eTest, OnlyTheFirstReportCarriesTheNoteAndLongReportsArriveWhole) {
+    e2e::ExeRun run = fixture(exact({"fails_check", "fails_long_message", "throws_foreign"}, {"--test-threads", "3"}));
+    EXPECT_EQ(count(run.out, "note: run with `TESTRUN_BACKTRACE=1`"), 1u) << run.out;
+    EXPECT_NE(run.out.find(":\n" + std::string(600, 'L') + "|end\n"), std::string::npos);
+    EXPECT_EQ(count(run.out, "panicked at"), 3u);
+}
+
+TEST(CaptureE2eTest, ABacktraceRequestGivesEveryReportAStackTrace) {
+    e2e::ExeRun run = fixture(exact({"fails_check", "throws_foreign"}), {{"TESTRUN_BACKTRACE", "1"}});
+    EXPECT_EQ(count(run.out, "stack backtrace:\n"), 2u) << run.out;
+    EXPECT_EQ(run.out.find("note: run with"), std::string::npos);
+    EXPECT_NE(run.out.find("fails_check"), std::string::npos);
+}
+
+TEST(CaptureE2eTest, AFailureThatCannotPropagateShowsTheCapturedOutputThenEndsAbnormally) {
+    e2e::ExeRun run = fixture(exact({"terminates"}, {"--ignored"}));
+    EXPECT_EQ(run.code, 128u + 6u);  // SIGABRT
+    EXPECT_NE(e2e::normalise(run.out).find("captured before the end\n\nthread 'terminates' (<TID>) panicked at "
+                                           "selftest/fixtures/registry_fixture.cpp:55:57:\ncannot propagate\n"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(FatalErrorE2eTest, ArgumentsThatAreNotUnicodeStopTheRunnerOnTheMainThread) {
+    e2e::ExeRun run = fixture({"pass\xff"});
+    EXPECT_EQ(run.code, 101u);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(std::regex_match(e2e::normalise(run.err),
+                                 std::regex("\nthread 'main' \\(<TID>\\) panicked at runner/run/test_main\\.cpp:[0-9]+:[0-9]+:\n"
+                                            "argument 1 of the command line is not valid Unicode: \"pass\xEF\xBF\xBD\"\n"
+                                            "note: run with .*\n")))
+        << run.err;
+}
+
+TEST(FatalErrorE2eTest, AClosedStandardOutputIsAnIoErrorNotASignal) {
+    intake::CommandSpec spec;
+    spec.program = e2e::bin("registry_fixture");
+    spec.add_args({"--exact", "sleeps"});
+    for (const std::string& variable : e2e::kRunnerVariables) spec.remove_env(variable);
+    platform::Result<platform::Child> child = platform::spawn_child({spec.program, spec.args, {{"FIXTURE_SLEEP_MS", "300"}}, spec.env_removed});
+    ASSERT_TRUE(child.ok());
+    child->stdout_pipe().close();
+    child->stdin_pipe().close();
+    std::string err;
+    ASSERT_TRUE(child->stderr_pipe().read_to_end(err).ok());
+    EXPECT_EQ(*child->wait(), 101u);
+    EXPECT_EQ(err, "error: io error when listing tests: os error 32 (BrokenPipe): Broken pipe\n");
+}
+
+}  // namespace
