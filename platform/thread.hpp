@@ -31,13 +31,24 @@ public:
     Status join();
 
 private:
-    friend Result<Thread> spawn_thread(const ThreadOptions&, std::function<void()>);
+    friend Result<Thread> spawn_thread(std::size_t stack_size, struct ThreadStart* start);
     std::uintptr_t native_ = 0;
     bool joinable_ = false;
 };
 
-// Starts body on a new thread. A refusal for lack of resources comes back as
-// an error for which is_resource_exhausted() is true.
+// What a new thread runs: start->entry(start). Callers embed it in their own
+// block, so starting a thread allocates nothing here; the block must stay
+// alive until entry is running, and entry owns it from then on.
+struct ThreadStart {
+    void (*entry)(ThreadStart* self) = nullptr;
+};
+
+// Starts a thread with the given stack size; it is nameless until it names
+// itself. A refusal for lack of resources comes back as an error for which
+// is_resource_exhausted() is true.
+Result<Thread> spawn_thread(std::size_t stack_size, ThreadStart* start);
+
+// The same for a function object, named for the operating system.
 Result<Thread> spawn_thread(const ThreadOptions& options, std::function<void()> body);
 
 // The operating system's numeric id of the calling thread.

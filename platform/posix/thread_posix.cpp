@@ -11,16 +11,21 @@ namespace platform {
 
 namespace {
 
-struct StartBlock {
+extern "C" void* thread_trampoline(void* raw) {
+    auto* start = static_cast<ThreadStart*>(raw);
+    start->entry(start);
+    return nullptr;
+}
+
+struct NamedBody : ThreadStart {
     std::string os_name;
     std::function<void()> body;
 };
 
-extern "C" void* thread_trampoline(void* raw) {
-    std::unique_ptr<StartBlock> block(static_cast<StartBlock*>(raw));
-    if (!block->os_name.empty()) set_current_thread_os_name(block->os_name);
-    block->body();
-    return nullptr;
+void run_named_body(ThreadStart* start) {
+    std::unique_ptr<NamedBody> named(static_cast<NamedBody*>(start));
+    if (!named->os_name.empty()) set_current_thread_os_name(named->os_name);
+    named->body();
 }
 
 std::size_t usable_stack_size(std::size_t requested) {
@@ -62,23 +67,31 @@ Status Thread::join() {
     return {};
 }
 
-Result<Thread> spawn_thread(const ThreadOptions& options, std::function<void()> body) {
+Result<Thread> spawn_thread(std::size_t stack_size, ThreadStart* start) {
     pthread_attr_t attr;
     if (int rc = ::pthread_attr_init(&attr); rc != 0) return Error::from_errno(rc);
-    int rc = ::pthread_attr_setstacksize(&attr, usable_stack_size(options.stack_size));
+    int rc = ::pthread_attr_setstacksize(&attr, usable_stack_size(stack_size));
     if (rc != 0) {
         ::pthread_attr_destroy(&attr);
         return Error::from_errno(rc);
     }
-    auto block = std::make_unique<StartBlock>(StartBlock{options.os_name, std::move(body)});
     pthread_t native;
-    rc = ::pthread_create(&native, &attr, thread_trampoline, block.get());
+    rc = ::pthread_create(&native, &attr, thread_trampoline, start);
     ::pthread_attr_destroy(&attr);
     if (rc != 0) return Error::from_errno(rc);
-    block.release();  // the new thread owns it now
     Thread thread;
     thread.native_ = static_cast<std::uintptr_t>(native);
     thread.joinable_ = true;
+    return thread;
+}
+
+Result<Thread> spawn_thread(const ThreadOptions& options, std::function<void()> body) {
+    auto named = std::make_unique<NamedBody>();
+    named->entry = run_named_body;
+    named->os_name = options.os_name;
+    named->body = std::move(body);
+    Result<Thread> thread = spawn_thread(options.stack_size, named.get());
+    if (thread) named.release();  // the new thread owns it now
     return thread;
 }
 

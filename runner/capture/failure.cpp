@@ -75,7 +75,7 @@ std::string stack_trace_text(BacktraceStyle style) {
 }
 
 void write_report(std::string_view text) {
-    if (SinkRef sink = current_sink()) {
+    if (CaptureSink* sink = attached_sink()) {
         sink->append(text);
     } else {
         write_real_stderr(text);

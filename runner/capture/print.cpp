@@ -23,7 +23,7 @@ void write_real(platform::StdStream stream, std::string_view bytes) {
 }
 
 void print_to(platform::StdStream stream, std::string_view bytes) {
-    if (SinkRef sink = current_sink()) {
+    if (CaptureSink* sink = attached_sink()) {
         sink->append(bytes);
         return;
     }

@@ -1,17 +1,23 @@
 #include "runner/capture/sink.hpp"
 
-#include <utility>
-
 namespace runner {
 
 namespace {
-thread_local SinkRef t_sink;
+// Holds one counted reference while set.
+thread_local CaptureSink* t_sink = nullptr;
+}  // namespace
+
+CaptureSink* attached_sink() { return t_sink; }
+
+SinkRef current_sink() {
+    SinkRef owned = SinkRef::adopt(t_sink);
+    SinkRef copy = owned;
+    owned.leak();
+    return copy;
 }
 
-SinkRef current_sink() { return t_sink; }
+SinkRef attach_sink(SinkRef sink) { return SinkRef::adopt(std::exchange(t_sink, sink.leak())); }
 
-SinkRef attach_sink(SinkRef sink) { return std::exchange(t_sink, std::move(sink)); }
-
-SinkRef detach_sink() { return std::exchange(t_sink, nullptr); }
+SinkRef detach_sink() { return SinkRef::adopt(std::exchange(t_sink, nullptr)); }
 
 }  // namespace runner

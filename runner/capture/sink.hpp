@@ -2,13 +2,17 @@
 //
 // While capture is on, each running case has a sink: a locked byte buffer
 // shared by reference count between the case's thread and every thread it
-// starts. A thread is attached to at most one sink.
+// starts. A thread is attached to at most one sink. The slot is a plain
+// pointer holding one counted reference, so that threads pay nothing at exit
+// for having had a sink.
 #pragma once
 
-#include <memory>
+#include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace runner {
 
@@ -24,13 +28,54 @@ public:
     }
 
 private:
+    friend class SinkRef;
     mutable std::mutex mutex_;
     std::string bytes_;
+    std::atomic<std::size_t> refs_{0};
 };
 
-using SinkRef = std::shared_ptr<CaptureSink>;
+// A counted reference to a sink; the last one destroys it.
+class SinkRef {
+public:
+    SinkRef() = default;
+    static SinkRef make() { return SinkRef(new CaptureSink); }
 
-// The calling thread's sink, or null.
+    SinkRef(const SinkRef& other) : sink_(other.sink_) { retain(); }
+    SinkRef(SinkRef&& other) noexcept : sink_(std::exchange(other.sink_, nullptr)) {}
+    SinkRef& operator=(SinkRef other) noexcept {
+        std::swap(sink_, other.sink_);
+        return *this;
+    }
+    ~SinkRef() { release(); }
+
+    CaptureSink* get() const { return sink_; }
+    CaptureSink* operator->() const { return sink_; }
+    explicit operator bool() const { return sink_ != nullptr; }
+
+    // Hands the counted reference over as a plain pointer, and takes one back.
+    CaptureSink* leak() { return std::exchange(sink_, nullptr); }
+    static SinkRef adopt(CaptureSink* sink) {
+        SinkRef ref;
+        ref.sink_ = sink;
+        return ref;
+    }
+
+private:
+    explicit SinkRef(CaptureSink* sink) : sink_(sink) { retain(); }
+    void retain() {
+        if (sink_ != nullptr) sink_->refs_.fetch_add(1, std::memory_order_relaxed);
+    }
+    void release() {
+        if (sink_ != nullptr && sink_->refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete sink_;
+    }
+
+    CaptureSink* sink_ = nullptr;
+};
+
+// The calling thread's sink, or null. The pointer stays valid while the
+// thread stays attached.
+CaptureSink* attached_sink();
+// A counted reference to the calling thread's sink, or an empty one.
 SinkRef current_sink();
 // Attaches sink to the calling thread; returns the sink it replaces.
 SinkRef attach_sink(SinkRef sink);

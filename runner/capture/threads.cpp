@@ -2,10 +2,8 @@
 
 #include <charconv>
 #include <exception>
-#include <utility>
 
 #include "runner/capture/failure.hpp"
-#include "runner/capture/sink.hpp"
 #include "runner/env_names.hpp"
 #include "runner/environment.hpp"
 
@@ -15,48 +13,71 @@ namespace {
 
 std::atomic<bool> g_inherit_capture{false};
 
-thread_local std::optional<std::string> t_name;
+// Plain pointers, so that threads have nothing to tear down at exit.
+thread_local const char* t_name = nullptr;
+thread_local std::size_t t_name_size = 0;
 
 constexpr std::size_t kDefaultStack = 2 * 1024 * 1024;
 
-}  // namespace
-
-bool JoinHandle::join() {
-    if (!thread_.joinable()) return finished_->load();
-    (void)thread_.join();
-    return finished_->load();
+void thread_main(platform::ThreadStart* start) {
+    auto* state = static_cast<detail::ThreadState*>(start);
+    if (!state->name.empty()) {
+        set_current_thread_name(state->name);
+        platform::set_current_thread_os_name(state->name);
+    }
+    if (state->inherited) attach_sink(std::move(state->inherited));
+    try {
+        state->run();
+        state->finished.store(true, std::memory_order_release);
+    } catch (const CaseFailure&) {
+        // Its report was written when it was raised.
+    } catch (...) {
+        report_foreign_failure(std::current_exception());
+    }
+    detach_sink();
+    t_name = nullptr;
+    state->release();
 }
 
-platform::Result<JoinHandle> start_thread(std::string name, std::function<void()> body) {
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    SinkRef inherited = g_inherit_capture.load(std::memory_order_relaxed) ? current_sink() : nullptr;
-    platform::ThreadOptions options{name, thread_stack_size()};
-    auto run = [finished, inherited = std::move(inherited), name = std::move(name), body = std::move(body)]() mutable {
-        if (!name.empty()) t_name = std::move(name);
-        if (inherited) attach_sink(std::move(inherited));
-        try {
-            body();
-            finished->store(true);
-        } catch (const CaseFailure&) {
-            // Its report was written when it was raised.
-        } catch (...) {
-            report_foreign_failure(std::current_exception());
-        }
-        detach_sink();
-    };
-    platform::Result<platform::Thread> thread = platform::spawn_thread(options, std::move(run));
-    if (!thread) return std::move(thread).error();
-    return JoinHandle(std::move(thread).value(), std::move(finished));
+}  // namespace
+
+platform::Result<platform::Thread> detail::launch(ThreadState* state) {
+    state->entry = thread_main;
+    if (g_inherit_capture.load(std::memory_order_relaxed)) state->inherited = current_sink();
+    platform::Result<platform::Thread> thread = platform::spawn_thread(thread_stack_size(), state);
+    if (!thread) delete state;
+    return thread;
+}
+
+JoinHandle& JoinHandle::operator=(JoinHandle&& other) noexcept {
+    if (this != &other) {
+        if (state_ != nullptr) state_->release();
+        thread_ = std::move(other.thread_);
+        state_ = std::exchange(other.state_, nullptr);
+    }
+    return *this;
+}
+
+JoinHandle::~JoinHandle() {
+    if (state_ != nullptr) state_->release();
+}
+
+bool JoinHandle::join() {
+    if (thread_.joinable()) (void)thread_.join();
+    return state_ != nullptr && state_->finished.load(std::memory_order_acquire);
 }
 
 void inherit_capture_in_new_threads() { g_inherit_capture.store(true); }
 
 std::string_view current_thread_name() {
-    if (t_name) return *t_name;
+    if (t_name != nullptr) return std::string_view(t_name, t_name_size);
     return "<unnamed>";
 }
 
-void set_current_thread_name(std::string name) { t_name = std::move(name); }
+void set_current_thread_name(std::string_view name) {
+    t_name = name.data();
+    t_name_size = name.size();
+}
 
 std::size_t stack_size_from(const std::optional<std::string>& variable) {
     if (!variable || variable->empty()) return kDefaultStack;

@@ -4,26 +4,63 @@
 // gives it the process's thread stack size, hands it its creator's capture
 // sink once capture inheritance is on, and records whether its function
 // finished or a failure ended it. A failure that leaves the function is
-// caught at the thread's edge and never ends the process.
+// caught at the thread's edge and never ends the process. Everything a
+// thread needs lives in one block, shared by the thread and its handle.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "platform/result.hpp"
 #include "platform/thread.hpp"
+#include "runner/capture/sink.hpp"
 
 namespace runner {
 
+namespace detail {
+
+// The block behind one thread: released by the thread when it ends and by
+// its handle; the last release frees it.
+struct ThreadState : platform::ThreadStart {
+    std::atomic<int> refs{2};
+    std::atomic<bool> finished{false};
+    std::string name;
+    SinkRef inherited;
+
+    explicit ThreadState(std::string thread_name) : name(std::move(thread_name)) {}
+    virtual ~ThreadState() = default;
+    virtual void run() = 0;
+    void release() {
+        if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
+};
+
+template <class F>
+struct ThreadStateOf final : ThreadState {
+    ThreadStateOf(std::string thread_name, F function) : ThreadState(std::move(thread_name)), body(std::move(function)) {}
+    void run() override { body(); }
+    F body;
+};
+
+platform::Result<platform::Thread> launch(ThreadState* state);
+
+}  // namespace detail
+
 class JoinHandle {
 public:
-    JoinHandle(platform::Thread thread, std::shared_ptr<std::atomic<bool>> finished)
-        : thread_(std::move(thread)), finished_(std::move(finished)) {}
+    JoinHandle(platform::Thread thread, detail::ThreadState* state) : thread_(std::move(thread)), state_(state) {}
+    JoinHandle(JoinHandle&& other) noexcept
+        : thread_(std::move(other.thread_)), state_(std::exchange(other.state_, nullptr)) {}
+    JoinHandle& operator=(JoinHandle&& other) noexcept;
+    JoinHandle(const JoinHandle&) = delete;
+    JoinHandle& operator=(const JoinHandle&) = delete;
+    // Without a join, the thread runs on, detached.
+    ~JoinHandle();
 
     // Waits for the thread to end. True when its function returned normally,
     // false when a failure ended it.
@@ -31,12 +68,18 @@ public:
 
 private:
     platform::Thread thread_;
-    std::shared_ptr<std::atomic<bool>> finished_;
+    detail::ThreadState* state_;
 };
 
 // Starts body on a new thread. An empty name leaves the thread unnamed
 // ("<unnamed>" in failure reports).
-platform::Result<JoinHandle> start_thread(std::string name, std::function<void()> body);
+template <class F>
+platform::Result<JoinHandle> start_thread(std::string name, F&& body) {
+    auto* state = new detail::ThreadStateOf<std::decay_t<F>>(std::move(name), std::forward<F>(body));
+    platform::Result<platform::Thread> thread = detail::launch(state);
+    if (!thread) return std::move(thread).error();
+    return JoinHandle(std::move(thread).value(), state);
+}
 
 // The thread-start hook: from now on every new thread is attached to its
 // creator's sink. Installed once per run, only when capture is on.
@@ -44,8 +87,9 @@ void inherit_capture_in_new_threads();
 
 // The calling thread's name for failure reports: its given name, or "<unnamed>".
 std::string_view current_thread_name();
-// Names the calling thread ("main" for the runner's own thread).
-void set_current_thread_name(std::string name);
+// Names the calling thread ("main" for the runner's own thread). The text
+// must stay valid while the thread runs.
+void set_current_thread_name(std::string_view name);
 
 // Stack size of every thread the process starts: the minimum-stack variable
 // when it holds a number of bytes, else 2 MiB. Read once per process.

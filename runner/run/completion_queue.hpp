@@ -5,9 +5,9 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "runner/outcome.hpp"
 
@@ -28,27 +28,33 @@ public:
     // Waits as long as it takes for the next result.
     CompletedCase receive() {
         std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return !items_.empty(); });
+        ready_.wait(lock, [this] { return next_ < items_.size(); });
         return pop_front();
     }
 
     // Waits until the deadline at most; nothing when it passed first.
     std::optional<CompletedCase> receive_until(Clock::time_point deadline) {
         std::unique_lock lock(mutex_);
-        if (!ready_.wait_until(lock, deadline, [this] { return !items_.empty(); })) return std::nullopt;
+        if (!ready_.wait_until(lock, deadline, [this] { return next_ < items_.size(); })) return std::nullopt;
         return pop_front();
     }
 
 private:
+    // Taken items stay as husks until the queue runs empty; then the storage
+    // is reused, so a steady run allocates nothing per result.
     CompletedCase pop_front() {
-        CompletedCase front = std::move(items_.front());
-        items_.pop_front();
+        CompletedCase front = std::move(items_[next_++]);
+        if (next_ == items_.size()) {
+            items_.clear();
+            next_ = 0;
+        }
         return front;
     }
 
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<CompletedCase> items_;
+    std::vector<CompletedCase> items_;
+    std::size_t next_ = 0;
 };
 
 }  // namespace runner

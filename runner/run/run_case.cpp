@@ -41,7 +41,7 @@ BodyEnd call_body(const TestEntry& entry, bool measure_benchmarks) {
 CompletedCase run_case(std::size_t number, const TestEntry& entry, const CaseSettings& settings) {
     SinkRef sink;
     if (settings.capture) {
-        sink = std::make_shared<CaptureSink>();
+        sink = SinkRef::make();
         attach_sink(sink);
     }
     std::optional<std::chrono::steady_clock::time_point> start;

@@ -15,7 +15,7 @@ namespace {
 // Runs body on a named thread attached to a fresh sink, as the run loop does,
 // and returns what it captured.
 std::string captured_on_case_thread(std::string name, std::function<void()> body) {
-    auto sink = std::make_shared<runner::CaptureSink>();
+    auto sink = runner::SinkRef::make();
     auto thread = runner::start_thread(std::move(name), [sink, body] {
         runner::attach_sink(sink);
         try {
@@ -95,7 +95,7 @@ TEST_F(CaptureTest, ParallelReportsStayWholeInTheirOwnSinks) {
 
 TEST_F(CaptureTest, AForeignFailureIsCaughtAtTheThreadsEdgeAndReported) {
     std::string captured;
-    auto sink = std::make_shared<runner::CaptureSink>();
+    auto sink = runner::SinkRef::make();
     auto thread = runner::start_thread("foreign", [sink] {
         runner::attach_sink(sink);
         throw std::logic_error("not a check");

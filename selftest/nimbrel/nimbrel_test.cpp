@@ -193,7 +193,7 @@ TEST(NimbrelProgramTest, ParallelRequestsEachLeaveOneWholeLine) {
     std::atomic<int> failures{0};
     for (int i = 0; i < 12; ++i) {
         requests.emplace_back([&, i] {
-            intake::CommandSpec spec{.program = fs::path(INTAKE_BIN_DIR) / "nimbrel", .args = {"new-alarm", "agent", "+1h"}};
+            intake::CommandSpec spec(fs::path(INTAKE_BIN_DIR) / "nimbrel", {"new-alarm", "agent", "+1h"});
             spec.set_env("SPT_HOME", spt.string()).set_stdin("body " + std::to_string(i) + " " + std::string(3000, 'x'));
             platform::Result<intake::CommandResult> result = intake::run_command(spec);
             if (!result || result->exit_code != 0) ++failures;
@@ -206,7 +206,7 @@ TEST(NimbrelProgramTest, ParallelRequestsEachLeaveOneWholeLine) {
     EXPECT_EQ(stored->alarms.size(), 12u);
     EXPECT_TRUE(stored->malformed_lines.empty());
 
-    intake::CommandSpec list{.program = fs::path(INTAKE_BIN_DIR) / "nimbrel", .args = {"list-alarms"}};
+    intake::CommandSpec list(fs::path(INTAKE_BIN_DIR) / "nimbrel", {"list-alarms"});
     list.set_env("SPT_HOME", spt.string());
     platform::Result<intake::CommandResult> listed = intake::run_command(list);
     EXPECT_EQ(std::count(listed->stdout_bytes.begin(), listed->stdout_bytes.end(), '\n'), 12);

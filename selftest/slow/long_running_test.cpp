@@ -11,9 +11,10 @@ TEST(LongRunningLimitTest, ACaseRunningPastSixtySecondsIsAnnouncedExactlyOnce) {
     e2e::ExeRun run = e2e::run_exe("registry_fixture", {"--test-threads", "2", "--exact", "sleeps", "passes"},
                                    {{"FIXTURE_SLEEP_MS", "61500"}});
     EXPECT_EQ(run.code, 0u);
-    std::size_t notice = run.out.find("test sleeps has been running for over 60 seconds\n");
+    const std::string notice_text = "test sleeps has been running for over 60 seconds\n";
+    std::size_t notice = run.out.find(notice_text);
     ASSERT_NE(notice, std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("has been running", notice + 1), std::string::npos);
+    EXPECT_EQ(run.out.find("has been running", notice + notice_text.size()), std::string::npos) << run.out;
     EXPECT_LT(notice, run.out.find("test sleeps ... ok"));
 }
 

@@ -31,7 +31,7 @@ intake::BinaryLookup lookup_with(std::vector<std::pair<std::string, std::string>
 // Runs f as a case would, with a sink catching its failure report.
 template <class F>
 std::pair<std::string, std::string> failure_of(F f) {
-    runner::SinkRef sink = std::make_shared<runner::CaptureSink>();
+    runner::SinkRef sink = runner::SinkRef::make();
     runner::attach_sink(sink);
     std::string message;
     try {
@@ -100,24 +100,24 @@ TEST(CommandForBinaryTest, AnUnsetVariableFailsTheCaseWithAHint) {
 }
 
 TEST(RunCommandTest, InputOutputAndExitCodeOfAChild) {
-    intake::CommandSpec spec{.program = kChild, .args = {"cat"}};
+    intake::CommandSpec spec(kChild, {"cat"});
     spec.set_stdin(std::string(2 * 1024 * 1024, 'z'));
     platform::Result<intake::CommandResult> result = intake::run_command(spec);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->stdout_bytes.size(), 2u * 1024 * 1024);
     EXPECT_TRUE(result->success());
 
-    intake::CommandSpec failing{.program = kChild, .args = {"exit", "7"}};
+    intake::CommandSpec failing(kChild, {"exit", "7"});
     EXPECT_EQ(intake::run_command(failing)->exit_code, 7u);
     EXPECT_EQ(intake::status_form(7), "ExitStatus(ExitStatus(7))");
     EXPECT_EQ(intake::status_form(3221225477u), "ExitStatus(ExitStatus(3221225477))");
 }
 
 TEST(RunCommandTest, WithoutInputTheChildSeesEndOfInputAndAChildThatNeverReadsIsFine) {
-    intake::CommandSpec no_input{.program = kChild, .args = {"cat"}};
+    intake::CommandSpec no_input(kChild, {"cat"});
     EXPECT_EQ(intake::run_command(no_input)->stdout_bytes, "");
 
-    intake::CommandSpec deaf{.program = kChild, .args = {"ignore-stdin"}};
+    intake::CommandSpec deaf(kChild, {"ignore-stdin"});
     deaf.set_stdin(std::string(8 * 1024 * 1024, 'q'));
     platform::ignore_broken_pipe_signal();
     platform::Result<intake::CommandResult> result = intake::run_command(deaf);
@@ -126,7 +126,7 @@ TEST(RunCommandTest, WithoutInputTheChildSeesEndOfInputAndAChildThatNeverReadsIs
 }
 
 TEST(RunCommandTest, AProgramThatCannotStartIsAnError) {
-    intake::CommandSpec missing{.program = "/nonexistent/nimbrel", .args = {}};
+    intake::CommandSpec missing("/nonexistent/nimbrel", {});
     platform::Result<intake::CommandResult> result = intake::run_command(missing);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().describe(),
@@ -135,7 +135,7 @@ TEST(RunCommandTest, AProgramThatCannotStartIsAnError) {
 
 TEST(RunCommandTest, AFailingReaderFailsTheCaseWithAReportFromAnUnnamedThread) {
     runner::inherit_capture_in_new_threads();
-    intake::CommandSpec spec{.program = kChild, .args = {"args", "hello"}};
+    intake::CommandSpec spec(kChild, {"args", "hello"});
     auto [message, report] = failure_of([&] {
         (void)intake::run_command(spec, [](platform::PipeEnd&, std::string&) { throw std::runtime_error("disk on fire"); });
     });

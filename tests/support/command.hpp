@@ -22,6 +22,10 @@ namespace intake {
 
 // A command being built; each operation changes it in place and returns it.
 struct CommandSpec {
+    CommandSpec() = default;
+    explicit CommandSpec(std::filesystem::path program_path, std::vector<std::string> arguments = {})
+        : program(std::move(program_path)), args(std::move(arguments)) {}
+
     std::filesystem::path program;
     std::vector<std::string> args;
     platform::EnvOverrides env;                     // added to the inherited environment
