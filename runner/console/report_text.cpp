@@ -70,7 +70,7 @@ std::string count_phrase(std::uint64_t n, std::string_view word) {
     return text;
 }
 
-std::string section_text(std::string_view heading, const std::vector<CaseRecord>& records) {
+std::string section_text(std::string_view heading, const CaseRecords& records) {
     std::string title = "\n";
     title += heading;
     title += ":\n";

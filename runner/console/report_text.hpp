@@ -36,7 +36,7 @@ std::string count_phrase(std::uint64_t n, std::string_view word);
 
 // A closing section: heading, output blocks in arrival order, heading again
 // and the names in byte order. Captured output is shown as lossy UTF-8.
-std::string section_text(std::string_view heading, const std::vector<CaseRecord>& records);
+std::string section_text(std::string_view heading, const CaseRecords& records);
 
 // ". 3 passed; 0 failed; ... filtered out; finished in 0.01s\n\n": the
 // summary line after its result word.

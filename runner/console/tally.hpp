@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ struct CaseRecord {
     std::string output;
 };
 
+// A list of cases in arrival order. A deque: it grows without moving what
+// it holds, so a long run never needs twice its size while it grows.
+using CaseRecords = std::deque<CaseRecord>;
+
 struct RunTally {
     std::uint64_t total = 0;
     std::uint64_t passed = 0;
@@ -28,10 +33,10 @@ struct RunTally {
     std::uint64_t ignored = 0;
     std::uint64_t measured = 0;
     std::uint64_t filtered_out = 0;
-    std::vector<CaseRecord> successes;
-    std::vector<CaseRecord> failures;
-    std::vector<CaseRecord> time_failures;
-    std::vector<CaseRecord> ignores;
+    CaseRecords successes;
+    CaseRecords failures;
+    CaseRecords time_failures;
+    CaseRecords ignores;
     std::chrono::nanoseconds elapsed{0};
     bool show_output = false;
     std::optional<LogFile> log_file;
