@@ -78,7 +78,7 @@ void write_report(std::string_view text) {
     if (CaptureSink* sink = attached_sink()) {
         sink->append(text);
     } else {
-        write_real_stderr(text);
+        (void)write_real_stderr(text);  // a report that cannot be written is dropped
     }
 }
 

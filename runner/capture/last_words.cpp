@@ -15,7 +15,7 @@ namespace {
 [[noreturn]] void last_words() {
     // Nothing else may write from here on, so the last words stay whole.
     seize_real_streams();
-    if (SinkRef sink = detach_sink()) write_real_stdout(sink->contents());
+    if (SinkRef sink = detach_sink()) (void)write_real_stdout(sink->contents());
 
     std::exception_ptr current = std::current_exception();
     bool reported = false;

@@ -17,9 +17,9 @@ std::recursive_mutex& real_streams_lock() {
     return lock;
 }
 
-void write_real(platform::StdStream stream, std::string_view bytes) {
+platform::Status write_real(platform::StdStream stream, std::string_view bytes) {
     std::lock_guard lock(real_streams_lock());
-    (void)platform::write_std(stream, bytes);  // nothing sensible to do on failure
+    return platform::write_std(stream, bytes);
 }
 
 void print_to(platform::StdStream stream, std::string_view bytes) {
@@ -27,7 +27,7 @@ void print_to(platform::StdStream stream, std::string_view bytes) {
         sink->append(bytes);
         return;
     }
-    write_real(stream, bytes);
+    (void)write_real(stream, bytes);  // what a case prints has nowhere else to go
 }
 
 // An unbuffered stream buffer that sends every piece through print_to, so
@@ -58,9 +58,9 @@ void print_stdout(std::string_view bytes) { print_to(platform::StdStream::Output
 
 void print_stderr(std::string_view bytes) { print_to(platform::StdStream::Error, bytes); }
 
-void write_real_stdout(std::string_view bytes) { write_real(platform::StdStream::Output, bytes); }
+platform::Status write_real_stdout(std::string_view bytes) { return write_real(platform::StdStream::Output, bytes); }
 
-void write_real_stderr(std::string_view bytes) { write_real(platform::StdStream::Error, bytes); }
+platform::Status write_real_stderr(std::string_view bytes) { return write_real(platform::StdStream::Error, bytes); }
 
 void seize_real_streams() { real_streams_lock().lock(); }
 

@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "platform/result.hpp"
+
 namespace runner {
 
 void print_stdout(std::string_view bytes);
@@ -18,8 +20,8 @@ void route_standard_streams();
 
 // Writes to the real streams, bypassing any sink. Serialised with each other
 // and with the last words of a failure that cannot propagate.
-void write_real_stdout(std::string_view bytes);
-void write_real_stderr(std::string_view bytes);
+platform::Status write_real_stdout(std::string_view bytes);
+platform::Status write_real_stderr(std::string_view bytes);
 
 // Takes the real streams for good: from then on every other writer blocks.
 // Used only on the way to an abnormal end of the process.

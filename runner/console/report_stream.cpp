@@ -1,11 +1,11 @@
 #include "runner/console/report_stream.hpp"
 
-#include "platform/console.hpp"
+#include "runner/capture/print.hpp"
 
 namespace runner {
 
-IoStatus StdoutStream::write(std::string_view bytes) {
-    return platform::write_std(platform::StdStream::Output, bytes);
-}
+// Through the real-stream lock, so that a failure's last words never land
+// inside a piece of report text.
+IoStatus StdoutStream::write(std::string_view bytes) { return write_real_stdout(bytes); }
 
 }  // namespace runner

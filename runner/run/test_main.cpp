@@ -17,7 +17,7 @@ namespace runner {
 namespace {
 
 [[noreturn]] void exit_with_io_error(const platform::Error& error) {
-    write_real_stderr("error: io error when listing tests: " + error.describe() + "\n");
+    (void)write_real_stderr("error: io error when listing tests: " + error.describe() + "\n");
     platform::exit_process(101);
 }
 
@@ -44,16 +44,16 @@ void test_main(Registry registry, const RunnerSettings& settings) {
     ProcessEnvironment env;
     ParseOutcome parsed = parse_command_line(checked_arguments(), env);
     if (auto* help = std::get_if<ParseHelpShown>(&parsed)) {
-        write_real_stdout(help->help_text);
+        (void)write_real_stdout(help->help_text);
         return;
     }
     if (auto* usage = std::get_if<ParseUsageError>(&parsed)) {
-        write_real_stderr("error: " + usage->message + "\n");
+        (void)write_real_stderr("error: " + usage->message + "\n");
         platform::exit_process(101);
     }
     if (auto* fatal = std::get_if<ParseFatal>(&parsed)) fatal_runner_error(fatal->message);
     const RunOptions& options = std::get<ParseRun>(parsed).options;
-    if (options.log_file) write_real_stderr("warning: `--logfile` is deprecated");
+    if (options.log_file) (void)write_real_stderr("warning: `--logfile` is deprecated");
 
     StdoutStream out;
     if (options.list) {
