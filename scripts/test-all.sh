@@ -32,10 +32,18 @@ CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebIn
 ninja -C build-fuzz -j "$jobs"
 for target in build-fuzz/bin/*_fuzz; do
   [[ -x "$target" ]] || continue
-  echo "--- $target"
+  name=$(basename "$target")
+  options=(-max_total_time="$FUZZ_SECONDS" -seed=1 -print_final_stats=1)
+  case "$name" in
+    *_report_fuzz) options+=(-dict=selftest/fuzz/reports.dict -max_len=4096) ;;
+    *) [[ -f "selftest/fuzz/$name.dict" ]] && options+=(-dict="selftest/fuzz/$name.dict") ;;
+  esac
+  echo "--- $name"
   corpus=$(mktemp -d)
-  "$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
-  rm -rf "$corpus"
+  # A finding makes the fuzzer exit non-zero, which fails the run.
+  "$target" "${options[@]}" "$corpus" > "$corpus.log" 2>&1 || { tail -n 60 "$corpus.log"; exit 1; }
+  tail -n 12 "$corpus.log"
+  rm -rf "$corpus" "$corpus.log"
 done
 
 echo "=== the intake suite against nimbrel"
