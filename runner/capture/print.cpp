@@ -65,8 +65,10 @@ platform::Status write_real_stderr(std::string_view bytes) { return write_real(p
 void seize_real_streams() { real_streams_lock().lock(); }
 
 void route_standard_streams() {
-    static RoutingBuffer out_buffer(platform::StdStream::Output);
-    static RoutingBuffer err_buffer(platform::StdStream::Error);
+    // Never destroyed: the standard streams flush through them at exit,
+    // after every static object of this library has been destroyed.
+    static RoutingBuffer& out_buffer = *new RoutingBuffer(platform::StdStream::Output);
+    static RoutingBuffer& err_buffer = *new RoutingBuffer(platform::StdStream::Error);
     static std::once_flag once;
     std::call_once(once, [] {
         std::cout.flush();

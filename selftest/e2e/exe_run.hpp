@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -29,16 +30,23 @@ inline const std::vector<std::string> kRunnerVariables = {
 
 inline std::string bin(std::string_view name) { return std::string(INTAKE_BIN_DIR) + "/" + std::string(name); }
 
-// Runs build/bin/<name> with args and env on top of a clean runner environment.
-inline ExeRun run_exe(std::string_view name, std::vector<std::string> args, platform::EnvOverrides env = {}) {
+// Runs a program (a path, or a name looked up on PATH) with args and env on
+// top of a clean runner environment.
+inline ExeRun run_program(std::filesystem::path program, std::vector<std::string> args,
+                          platform::EnvOverrides env = {}) {
     intake::CommandSpec spec;
-    spec.program = bin(name);
+    spec.program = std::move(program);
     spec.args = std::move(args);
     for (const std::string& variable : kRunnerVariables) spec.remove_env(variable);
     spec.env = std::move(env);
     platform::Result<intake::CommandResult> result = intake::run_command(spec);
     if (!result) return ExeRun{9999, "", "could not run: " + result.error().describe()};
     return ExeRun{result->exit_code, std::move(result->stdout_bytes), std::move(result->stderr_bytes)};
+}
+
+// Runs build/bin/<name> with args and env on top of a clean runner environment.
+inline ExeRun run_exe(std::string_view name, std::vector<std::string> args, platform::EnvOverrides env = {}) {
+    return run_program(bin(name), std::move(args), std::move(env));
 }
 
 // Times and thread ids become placeholders: "finished in <T>s", "<<T>s>",
