@@ -64,7 +64,7 @@ private:
     PipeEnd stderr_;
 };
 
-Result<Child> spawn_child(const ChildSpec& spec);
+Result<Child> spawn_child(const ChildSpec& child);
 
 // The process's own command line as it was given, program name first. On
 // POSIX these are raw bytes; the caller checks them for valid UTF-8.

@@ -137,7 +137,7 @@ Status Child::kill() {
     return {};
 }
 
-Result<Child> spawn_child(const ChildSpec& spec) {
+Result<Child> spawn_child(const ChildSpec& child) {
     Result<PipePair> in = make_pipe();
     if (!in) return std::move(in).error();
     Result<PipePair> out = make_pipe();
@@ -163,16 +163,16 @@ Result<Child> spawn_child(const ChildSpec& spec) {
     ::posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     std::vector<std::string> argv_texts;
-    argv_texts.reserve(spec.args.size() + 1);
-    argv_texts.push_back(spec.program.string());
-    argv_texts.insert(argv_texts.end(), spec.args.begin(), spec.args.end());
-    std::vector<std::string> env_texts = child_environment(spec.env_overrides, spec.env_removals);
+    argv_texts.reserve(child.args.size() + 1);
+    argv_texts.push_back(child.program.string());
+    argv_texts.insert(argv_texts.end(), child.args.begin(), child.args.end());
+    std::vector<std::string> env_texts = child_environment(child.env_overrides, child.env_removals);
     std::vector<char*> argv = pointers_to(argv_texts);
     std::vector<char*> envp = pointers_to(env_texts);
 
     pid_t pid = 0;
     int rc = ::posix_spawnp(&pid, argv_texts[0].c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
-    if (rc != 0) return Error::from_errno(rc).with_path(spec.program);
+    if (rc != 0) return Error::from_errno(rc).with_path(child.program);
 
     return Child(pid, std::move(in->write), std::move(out->read), std::move(err->read));
 }

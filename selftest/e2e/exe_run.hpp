@@ -34,12 +34,12 @@ inline std::string bin(std::string_view name) { return std::string(INTAKE_BIN_DI
 // top of a clean runner environment.
 inline ExeRun run_program(std::filesystem::path program, std::vector<std::string> args,
                           platform::EnvOverrides env = {}) {
-    intake::CommandSpec spec;
-    spec.program = std::move(program);
-    spec.args = std::move(args);
-    for (const std::string& variable : kRunnerVariables) spec.remove_env(variable);
-    spec.env = std::move(env);
-    platform::Result<intake::CommandResult> result = intake::run_command(spec);
+    intake::CommandSpec command;
+    command.program = std::move(program);
+    command.args = std::move(args);
+    for (const std::string& variable : kRunnerVariables) command.remove_env(variable);
+    command.env = std::move(env);
+    platform::Result<intake::CommandResult> result = intake::run_command(command);
     if (!result) return ExeRun{9999, "", "could not run: " + result.error().describe()};
     return ExeRun{result->exit_code, std::move(result->stdout_bytes), std::move(result->stderr_bytes)};
 }

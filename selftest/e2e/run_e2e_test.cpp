@@ -208,11 +208,11 @@ TEST(FatalErrorE2eTest, ArgumentsThatAreNotUnicodeStopTheRunnerOnTheMainThread) 
 }
 
 TEST(FatalErrorE2eTest, AClosedStandardOutputIsAnIoErrorNotASignal) {
-    intake::CommandSpec spec;
-    spec.program = e2e::bin("registry_fixture");
-    spec.add_args({"--exact", "sleeps"});
-    for (const std::string& variable : e2e::kRunnerVariables) spec.remove_env(variable);
-    platform::Result<platform::Child> child = platform::spawn_child({spec.program, spec.args, {{"FIXTURE_SLEEP_MS", "300"}}, spec.env_removed});
+    intake::CommandSpec command;
+    command.program = e2e::bin("registry_fixture");
+    command.add_args({"--exact", "sleeps"});
+    for (const std::string& variable : e2e::kRunnerVariables) command.remove_env(variable);
+    platform::Result<platform::Child> child = platform::spawn_child({command.program, command.args, {{"FIXTURE_SLEEP_MS", "300"}}, command.env_removed});
     ASSERT_TRUE(child.ok());
     child->stdout_pipe().close();
     child->stdin_pipe().close();

@@ -193,9 +193,9 @@ TEST(NimbrelProgramTest, ParallelRequestsEachLeaveOneWholeLine) {
     std::atomic<int> failures{0};
     for (int i = 0; i < 12; ++i) {
         requests.emplace_back([&, i] {
-            intake::CommandSpec spec(fs::path(INTAKE_BIN_DIR) / "nimbrel", {"new-alarm", "agent", "+1h"});
-            spec.set_env("SPT_HOME", spt.string()).set_stdin("body " + std::to_string(i) + " " + std::string(3000, 'x'));
-            platform::Result<intake::CommandResult> result = intake::run_command(spec);
+            intake::CommandSpec command(fs::path(INTAKE_BIN_DIR) / "nimbrel", {"new-alarm", "agent", "+1h"});
+            command.set_env("SPT_HOME", spt.string()).set_stdin("body " + std::to_string(i) + " " + std::string(3000, 'x'));
+            platform::Result<intake::CommandResult> result = intake::run_command(command);
             if (!result || result->exit_code != 0) ++failures;
         });
     }

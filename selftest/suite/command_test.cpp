@@ -76,9 +76,9 @@ TEST(CommandForBinaryTest, TheRunnerWrapperGoesFirstSplitAtEveryBlank) {
     EXPECT_EQ(wrapper, "TESTRUN_TARGET_X86_64_LINUX_GNU_RUNNER");
     auto found = intake::command_for_binary(
         "nimbrel", lookup_with({{"TESTRUN_BIN_EXE_nimbrel", kChild.string()}, {wrapper, "valgrind  --quiet"}}));
-    const auto& spec = std::get<intake::CommandSpec>(found);
-    EXPECT_EQ(spec.program, "valgrind");
-    EXPECT_EQ(spec.args, (std::vector<std::string>{"", "--quiet", kChild.string()}));
+    const auto& command = std::get<intake::CommandSpec>(found);
+    EXPECT_EQ(command.program, "valgrind");
+    EXPECT_EQ(command.args, (std::vector<std::string>{"", "--quiet", kChild.string()}));
 
     auto not_text = intake::command_for_binary(
         "nimbrel", lookup_with({{"TESTRUN_BIN_EXE_nimbrel", kChild.string()}, {wrapper, "bad\xff"}}));
@@ -100,9 +100,9 @@ TEST(CommandForBinaryTest, AnUnsetVariableFailsTheCaseWithAHint) {
 }
 
 TEST(RunCommandTest, InputOutputAndExitCodeOfAChild) {
-    intake::CommandSpec spec(kChild, {"cat"});
-    spec.set_stdin(std::string(2 * 1024 * 1024, 'z'));
-    platform::Result<intake::CommandResult> result = intake::run_command(spec);
+    intake::CommandSpec command(kChild, {"cat"});
+    command.set_stdin(std::string(2 * 1024 * 1024, 'z'));
+    platform::Result<intake::CommandResult> result = intake::run_command(command);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->stdout_bytes.size(), 2u * 1024 * 1024);
     EXPECT_TRUE(result->success());
@@ -135,9 +135,9 @@ TEST(RunCommandTest, AProgramThatCannotStartIsAnError) {
 
 TEST(RunCommandTest, AFailingReaderFailsTheCaseWithAReportFromAnUnnamedThread) {
     runner::inherit_capture_in_new_threads();
-    intake::CommandSpec spec(kChild, {"args", "hello"});
+    intake::CommandSpec command(kChild, {"args", "hello"});
     auto [message, report] = failure_of([&] {
-        (void)intake::run_command(spec, [](platform::PipeEnd&, std::string&) { throw std::runtime_error("disk on fire"); });
+        (void)intake::run_command(command, [](platform::PipeEnd&, std::string&) { throw std::runtime_error("disk on fire"); });
     });
     EXPECT_EQ(message, "an operation returned an error: a reader of the child's output ended abnormally");
     EXPECT_NE(report.find("\nthread '<unnamed>' ("), std::string::npos) << report;

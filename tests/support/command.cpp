@@ -120,23 +120,23 @@ std::variant<CommandSpec, LookupError> command_for_binary(std::string_view name,
     if (!path) fail_unset(name, lookup);
     if (!platform::is_regular_file(*path)) return LookupError{*path};
 
-    CommandSpec spec;
+    CommandSpec command;
     std::optional<std::string> wrapper = lookup.env(runner_wrapper_variable());
     if (wrapper && runner::text::is_valid_utf8(*wrapper)) {
         std::vector<std::string> words = split_at_blanks(*wrapper);
-        spec.program = words.front();
-        spec.args.assign(words.begin() + 1, words.end());
-        spec.args.push_back(path->string());
+        command.program = words.front();
+        command.args.assign(words.begin() + 1, words.end());
+        command.args.push_back(path->string());
     } else {
-        spec.program = *path;
+        command.program = *path;
     }
-    return spec;
+    return command;
 }
 
-platform::Result<CommandResult> run_command(const CommandSpec& spec) { return run_command(spec, read_whole_pipe); }
+platform::Result<CommandResult> run_command(const CommandSpec& command) { return run_command(command, read_whole_pipe); }
 
-platform::Result<CommandResult> run_command(const CommandSpec& spec, const StreamReader& reader) {
-    platform::Result<platform::Child> started = platform::spawn_child({spec.program, spec.args, spec.env, spec.env_removed});
+platform::Result<CommandResult> run_command(const CommandSpec& command, const StreamReader& reader) {
+    platform::Result<platform::Child> started = platform::spawn_child({command.program, command.args, command.env, command.env_removed});
     if (!started) return std::move(started).error();
     platform::Child child = std::move(started).value();
 
@@ -148,9 +148,9 @@ platform::Result<CommandResult> run_command(const CommandSpec& spec, const Strea
     };
 
     std::optional<runner::JoinHandle> writer;
-    if (spec.stdin_bytes) {
+    if (command.stdin_bytes) {
         auto feed = std::make_shared<std::pair<platform::PipeEnd, std::string>>(std::move(child.stdin_pipe()),
-                                                                                *spec.stdin_bytes);
+                                                                                *command.stdin_bytes);
         auto started_writer = runner::start_thread("", [feed] {
             // A child that stops reading early closes its end; that is not an error here.
             (void)feed->first.write_all(feed->second);
@@ -179,8 +179,8 @@ platform::Result<CommandResult> run_command(const CommandSpec& spec, const Strea
     child.stdin_pipe().close();
 
     platform::Result<std::uint32_t> code = [&]() -> platform::Result<std::uint32_t> {
-        if (!spec.time_limit) return child.wait();
-        auto deadline = std::chrono::steady_clock::now() + *spec.time_limit;
+        if (!command.time_limit) return child.wait();
+        auto deadline = std::chrono::steady_clock::now() + *command.time_limit;
         for (;;) {
             platform::Result<std::optional<std::uint32_t>> status = child.try_wait();
             if (!status) return std::move(status).error();
@@ -188,7 +188,7 @@ platform::Result<CommandResult> run_command(const CommandSpec& spec, const Strea
             if (std::chrono::steady_clock::now() >= deadline) {
                 (void)child.kill();
                 (void)child.wait();
-                return platform::Error{std::make_error_code(std::errc::timed_out), "the command ran past its time limit", spec.program};
+                return platform::Error{std::make_error_code(std::errc::timed_out), "the command ran past its time limit", command.program};
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

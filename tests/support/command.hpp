@@ -80,8 +80,8 @@ using StreamReader = std::function<void(platform::PipeEnd& pipe, std::string& by
 
 // Starts the command, feeds its standard input, collects both outputs and
 // waits for it. Errors are those of starting the child or waiting for it.
-platform::Result<CommandResult> run_command(const CommandSpec& spec);
-platform::Result<CommandResult> run_command(const CommandSpec& spec, const StreamReader& reader);
+platform::Result<CommandResult> run_command(const CommandSpec& command);
+platform::Result<CommandResult> run_command(const CommandSpec& command, const StreamReader& reader);
 
 // ExitStatus(ExitStatus(<code>)), the code in unsigned decimal.
 std::string status_form(std::uint32_t exit_code);
