@@ -39,12 +39,13 @@ std::optional<JoinHandle> start_case(std::size_t number, const TestEntry& entry,
     fatal_runner_error("failed to spawn thread to run test: " + thread.error().describe());
 }
 
-// Waits for the case's thread; a pass sent by a thread that then ended
-// abnormally does not count as a pass.
-void join_case(std::optional<JoinHandle>& thread, CompletedCase& completed) {
-    if (!thread) return;
-    bool finished = thread->join();
-    if (!finished && std::holds_alternative<Passed>(completed.outcome)) {
+// Waits for the case's thread to end: true when it ended normally (or the
+// case had no thread of its own).
+bool join_case(std::optional<JoinHandle>& thread) { return !thread || thread->join(); }
+
+// A pass sent by a thread that then ended abnormally does not count as a pass.
+void settle_join(bool ended_normally, CompletedCase& completed) {
+    if (!ended_normally && std::holds_alternative<Passed>(completed.outcome)) {
         completed.outcome = FailedWithMessage{"panicked after reporting success"};
     }
 }
@@ -63,8 +64,12 @@ IoStatus run_one_at_a_time(const std::vector<TestEntry>& order, const LoopSettin
     for (std::size_t number = 0; number < order.size(); ++number) {
         if (IoStatus started = formatter.case_start(order[number]); !started) return started;
         std::optional<JoinHandle> thread = start_case(number, order[number], settings, queue);
+        // A case's thread ends right after sending its result, so with one
+        // case at a time the join can come first: the result is then already
+        // on the queue, and the main thread wakes once per case, not twice.
+        bool ended_normally = join_case(thread);
         CompletedCase completed = queue->receive();
-        join_case(thread, completed);
+        settle_join(ended_normally, completed);
         bool failed = is_failure(completed.outcome);
         if (IoStatus reported = report_result(std::move(completed), formatter, tally); !reported) return reported;
         if (settings.fail_fast && failed) return {};
@@ -115,7 +120,7 @@ IoStatus run_in_parallel(const std::vector<TestEntry>& order, const LoopSettings
         auto found = running.find(completed->number);
         std::optional<JoinHandle> thread = std::move(found->second);
         running.erase(found);
-        join_case(thread, *completed);
+        settle_join(join_case(thread), *completed);
         bool failed = is_failure(completed->outcome);
         if (IoStatus reported = report_result(std::move(*completed), formatter, tally); !reported) return reported;
         // Cases still running are abandoned: their threads are detached and
