@@ -2,6 +2,7 @@
 
 #include "nimbrel/json_line.hpp"
 #include "platform/fs.hpp"
+#include "platform/path_text.hpp"
 #include "platform/process.hpp"
 
 namespace fs = std::filesystem;
@@ -9,9 +10,9 @@ namespace fs = std::filesystem;
 namespace nimbrel {
 
 std::optional<fs::path> store_directory() {
-    if (std::optional<std::string> spt = platform::get_env("SPT_HOME"); spt && !spt->empty()) return fs::path(*spt);
+    if (std::optional<std::string> spt = platform::get_env("SPT_HOME"); spt && !spt->empty()) return platform::path_from_utf8(*spt);
     if (std::optional<std::string> home = platform::get_env("HOME"); home && !home->empty()) {
-        return fs::path(*home) / ".spt";
+        return platform::path_from_utf8(*home) / ".spt";
     }
     return std::nullopt;
 }

@@ -4,10 +4,14 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/path_text.hpp"
+
 namespace platform {
 
 Error Error::from_errno(int errno_value) {
-    return Error{std::error_code(errno_value, std::system_category()), {}, {}};
+    // errno values are generic codes everywhere; on Windows the system category
+    // means Win32 error codes.
+    return Error{std::error_code(errno_value, std::generic_category()), {}, {}};
 }
 
 Error Error::from_code(std::error_code code) { return Error{code, {}, {}}; }
@@ -60,10 +64,6 @@ std::string_view error_kind_name(std::error_code code) {
     return "Other";
 }
 
-bool is_resource_exhausted(std::error_code code) {
-    return code == std::errc::resource_unavailable_try_again;
-}
-
 std::string Error::describe() const {
     std::string text;
     if (message.empty()) {
@@ -73,7 +73,7 @@ std::string Error::describe() const {
         text = std::string(error_kind_name(code)) + ": " + message;
     }
     if (path) {
-        text += "; path: \"" + path->string() + "\"";
+        text += "; path: \"" + utf8_of(*path) + "\"";
     }
     return text;
 }

@@ -36,9 +36,6 @@ struct Error {
 // ("NotFound", "AlreadyExists", "AddrInUse", "Other", ...).
 std::string_view error_kind_name(std::error_code code);
 
-// True when the error means "try again later because a resource is exhausted"
-// (a thread or process limit), as opposed to a permanent refusal.
-bool is_resource_exhausted(std::error_code code);
 
 template <class T>
 class [[nodiscard]] Result {

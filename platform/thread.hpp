@@ -51,6 +51,10 @@ Result<Thread> spawn_thread(std::size_t stack_size, ThreadStart* start);
 // The same for a function object, named for the operating system.
 Result<Thread> spawn_thread(const ThreadOptions& options, std::function<void()> body);
 
+// True when a refused thread was refused for lack of memory or resources (a
+// thread or process limit), as opposed to a permanent refusal.
+bool is_resource_exhausted(std::error_code code);
+
 // The operating system's numeric id of the calling thread.
 std::uint64_t current_thread_id();
 

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "platform/fs.hpp"
+#include "platform/path_text.hpp"
 #include "runner/capture/failure.hpp"
 #include "runner/entry.hpp"
 #include "runner/run/test_main.hpp"
@@ -55,7 +56,8 @@ CommandSpec nimbrel_command(const fs::path& home) {
     std::variant<CommandSpec, LookupError> found = command_for_binary("nimbrel");
     if (auto* error = std::get_if<LookupError>(&found)) fail_with_unexpected_error(error->describe());
     CommandSpec command = std::get<CommandSpec>(std::move(found));
-    command.set_env("HOME", home.string()).set_env("USERPROFILE", home.string()).set_env("SPT_HOME", spt.string());
+    const std::string home_text = platform::utf8_of(home);
+    command.set_env("HOME", home_text).set_env("USERPROFILE", home_text).set_env("SPT_HOME", platform::utf8_of(spt));
     return command;
 }
 
@@ -140,11 +142,11 @@ constexpr runner::TestEntry intake_case(std::string_view name, std::uint64_t lin
 }
 
 constexpr runner::TestEntry kMessageFileBodyAccepted =
-    intake_case("message_file_body_accepted", 87, runner::body_shim<message_file_body_accepted>);
+    intake_case("message_file_body_accepted", 89, runner::body_shim<message_file_body_accepted>);
 constexpr runner::TestEntry kPositionalMangledBodyRejected =
-    intake_case("positional_mangled_body_rejected", 104, runner::body_shim<positional_mangled_body_rejected>);
+    intake_case("positional_mangled_body_rejected", 106, runner::body_shim<positional_mangled_body_rejected>);
 constexpr runner::TestEntry kStdinBodyAccepted =
-    intake_case("stdin_body_accepted", 70, runner::body_shim<stdin_body_accepted>);
+    intake_case("stdin_body_accepted", 72, runner::body_shim<stdin_body_accepted>);
 
 }  // namespace
 

@@ -95,6 +95,10 @@ Result<Thread> spawn_thread(const ThreadOptions& options, std::function<void()> 
     return thread;
 }
 
+bool is_resource_exhausted(std::error_code code) {
+    return code == std::errc::resource_unavailable_try_again || code == std::errc::not_enough_memory;
+}
+
 std::uint64_t current_thread_id() { return static_cast<std::uint64_t>(::gettid()); }
 
 void set_current_thread_os_name(std::string_view name) {

@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "platform/path_text.hpp"
 #include "runner/console/number_text.hpp"
 
 namespace runner {
@@ -36,7 +37,7 @@ std::string log_result_text(const CompletedCase& completed) {
 }  // namespace
 
 platform::Result<LogFile> LogFile::create(const std::string& path) {
-    platform::Result<platform::OutputFile> file = platform::OutputFile::create(path);
+    platform::Result<platform::OutputFile> file = platform::OutputFile::create(platform::path_from_utf8(path));
     if (!file) return std::move(file).error();
     return LogFile(std::move(file).value());
 }

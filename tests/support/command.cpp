@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/fs.hpp"
+#include "platform/path_text.hpp"
 #include "runner/capture/failure.hpp"
 #include "runner/capture/threads.hpp"
 #include "runner/text/utf8.hpp"
@@ -18,7 +19,7 @@ namespace {
 constexpr std::string_view kBinaryPathPrefix = "TESTRUN_BIN_EXE_";
 
 std::optional<fs::path> located_path(std::string_view name, const BinaryLookup& lookup) {
-    if (std::optional<std::string> value = lookup.env(binary_path_variable(name))) return fs::path(*value);
+    if (std::optional<std::string> value = lookup.env(binary_path_variable(name))) return platform::path_from_utf8(*value);
     if (!lookup.current_exe) return std::nullopt;
     fs::path dir = lookup.current_exe->parent_path();
     if (dir.filename() == "deps") dir = dir.parent_path();
@@ -75,7 +76,7 @@ CommandSpec& CommandSpec::add_arg(std::string arg) {
     return *this;
 }
 
-CommandSpec& CommandSpec::add_arg(const fs::path& arg) { return add_arg(arg.string()); }
+CommandSpec& CommandSpec::add_arg(const fs::path& arg) { return add_arg(platform::utf8_of(arg)); }
 
 CommandSpec& CommandSpec::add_args(std::initializer_list<std::string_view> list) {
     for (std::string_view arg : list) args.emplace_back(arg);
@@ -97,7 +98,7 @@ CommandSpec& CommandSpec::set_stdin(std::string bytes) {
     return *this;
 }
 
-std::string LookupError::describe() const { return "NotAFile(\"" + path.string() + "\")"; }
+std::string LookupError::describe() const { return "NotAFile(\"" + platform::utf8_of(path) + "\")"; }
 
 BinaryLookup BinaryLookup::from_process() {
     BinaryLookup lookup;
@@ -124,9 +125,9 @@ std::variant<CommandSpec, LookupError> command_for_binary(std::string_view name,
     std::optional<std::string> wrapper = lookup.env(runner_wrapper_variable());
     if (wrapper && runner::text::is_valid_utf8(*wrapper)) {
         std::vector<std::string> words = split_at_blanks(*wrapper);
-        command.program = words.front();
+        command.program = platform::path_from_utf8(words.front());
         command.args.assign(words.begin() + 1, words.end());
-        command.args.push_back(path->string());
+        command.args.push_back(platform::utf8_of(*path));
     } else {
         command.program = *path;
     }
