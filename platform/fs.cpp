@@ -7,13 +7,6 @@ namespace fs = std::filesystem;
 
 namespace platform {
 
-Result<fs::path> temp_directory() {
-    std::error_code ec;
-    fs::path dir = fs::temp_directory_path(ec);
-    if (ec) return Error::from_code(ec);
-    return dir;
-}
-
 Result<fs::path> current_directory() {
     std::error_code ec;
     fs::path dir = fs::current_path(ec);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/result.hpp"
@@ -60,5 +61,9 @@ std::uint64_t current_thread_id();
 
 // Names the calling thread for the operating system (debuggers, ps).
 void set_current_thread_os_name(std::string_view name);
+
+// The calling thread's name as the operating system keeps it, when it can
+// be read back.
+std::optional<std::string> current_thread_os_name();
 
 }  // namespace platform

@@ -6,6 +6,10 @@ packages=(cmake ninja-build g++ libgtest-dev libncurses-dev ncurses-base libxml2
 if [[ "${INTAKE_WITH_FUZZ:-0}" == 1 ]]; then
   packages+=(clang-16 libclang-rt-16-dev)
 fi
+if [[ "${INTAKE_WITH_WINDOWS:-0}" == 1 ]]; then
+  # The Windows cross toolchain, GoogleTest's sources to build for it, and Wine to run it.
+  packages+=(g++-mingw-w64-x86-64-posix googletest wine64 wine)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,26 +1,11 @@
-#include <cxxabi.h>
+// POSIX: frames from glibc's backtrace, names from the dynamic symbol table.
 #include <dlfcn.h>
 #include <execinfo.h>
 
-#include <cstdlib>
-#include <memory>
-#include <typeinfo>
-
 #include "platform/backtrace.hpp"
+#include "platform/demangle.hpp"
 
 namespace platform {
-
-namespace {
-
-std::string demangle(const char* symbol) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(symbol, nullptr, nullptr, &status),
-                                                         &std::free);
-    if (status == 0 && readable) return readable.get();
-    return symbol;
-}
-
-}  // namespace
 
 std::vector<StackFrame> capture_stack_trace() {
     void* addresses[128];
@@ -37,13 +22,6 @@ std::vector<StackFrame> capture_stack_trace() {
         frames.push_back(std::move(frame));
     }
     return frames;
-}
-
-std::string readable_type_name(const char* raw_name) { return demangle(raw_name); }
-
-std::string current_exception_type_name() {
-    const std::type_info* type = abi::__cxa_current_exception_type();
-    return type != nullptr ? demangle(type->name()) : "unknown";
 }
 
 }  // namespace platform

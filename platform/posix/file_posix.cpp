@@ -25,6 +25,13 @@ Result<int> open_file(const fs::path& path, int flags) {
 
 }  // namespace
 
+Result<fs::path> temp_directory() {
+    std::error_code ec;
+    fs::path dir = fs::temp_directory_path(ec);
+    if (ec) return Error::from_code(ec);
+    return dir;
+}
+
 Status write_file(const fs::path& path, std::string_view bytes) {
     Result<int> fd = open_file(path, O_WRONLY | O_CREAT | O_TRUNC);
     if (!fd) return std::move(fd).error();

@@ -113,4 +113,10 @@ void set_current_thread_os_name(std::string_view name) {
     ::pthread_setname_np(::pthread_self(), shortened.c_str());
 }
 
+std::optional<std::string> current_thread_os_name() {
+    char name[64] = {};
+    if (::pthread_getname_np(::pthread_self(), name, sizeof name) != 0) return std::nullopt;
+    return std::string(name);
+}
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <typeinfo>
@@ -92,7 +93,8 @@ void report_failure(std::string_view message, SourcePosition where) {
     head += "' (";
     head += std::to_string(platform::current_thread_id());
     head += ") panicked at ";
-    head += where.file;
+    // Files are recorded with "/"; the report names them as the platform does.
+    for (char c : where.file) head += c == '/' ? static_cast<char>(std::filesystem::path::preferred_separator) : c;
     head += ":" + std::to_string(where.line) + ":" + std::to_string(where.column) + ":\n";
     head += message;
     head += "\n";

@@ -1,0 +1,114 @@
+// Windows: files through handles, so every failure comes back with the
+// system's error code. No file is ever opened for sharing with deletion: a
+// deleted file that someone still holds stays listed, and removing its
+// directory then fails (or, under some emulators, never ends).
+#include <vector>
+
+#include "platform/fs.hpp"
+#include "platform/windows/win32.hpp"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+using windows::as_handle;
+using windows::as_intptr;
+using windows::last_error;
+using windows::UniqueHandle;
+
+namespace {
+
+Result<UniqueHandle> open_file(const fs::path& path, DWORD access, DWORD disposition) {
+    HANDLE handle = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return last_error().with_path(path);
+    return UniqueHandle(handle);
+}
+
+using GetTempPath2Fn = DWORD(WINAPI*)(DWORD, LPWSTR);
+
+// GetTempPath2W (newer systems: a private directory for services) when the
+// system has it, else GetTempPathW.
+DWORD system_temp_path(DWORD size, wchar_t* buffer) {
+    static const GetTempPath2Fn get_temp_path2 = reinterpret_cast<GetTempPath2Fn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetTempPath2W")));
+    return get_temp_path2 != nullptr ? get_temp_path2(size, buffer) : ::GetTempPathW(size, buffer);
+}
+
+}  // namespace
+
+Result<fs::path> temp_directory() {
+    std::vector<wchar_t> buffer(MAX_PATH + 1);
+    for (;;) {
+        DWORD n = system_temp_path(static_cast<DWORD>(buffer.size()), buffer.data());
+        if (n == 0) return last_error();
+        if (n < buffer.size()) {
+            std::wstring dir(buffer.data(), n);
+            // The service ends the path with a separator; a root keeps its own.
+            while (dir.size() > 3 && (dir.back() == L'\\' || dir.back() == L'/')) dir.pop_back();
+            return fs::path(dir);
+        }
+        buffer.resize(n + 1);
+    }
+}
+
+Status write_file(const fs::path& path, std::string_view bytes) {
+    Result<UniqueHandle> file = open_file(path, GENERIC_WRITE, CREATE_ALWAYS);
+    if (!file) return std::move(file).error();
+    if (Status written = windows::write_all_handle(file->get(), bytes); !written) {
+        return Error(written.error()).with_path(path);
+    }
+    return {};
+}
+
+Result<std::string> read_file(const fs::path& path) {
+    Result<UniqueHandle> file = open_file(path, GENERIC_READ, OPEN_EXISTING);
+    if (!file) return std::move(file).error();
+    std::string contents;
+    if (Status read = windows::read_to_end_handle(file->get(), contents); !read) {
+        return Error(read.error()).with_path(path);
+    }
+    return contents;
+}
+
+Status append_durably(const fs::path& path, std::string_view bytes) {
+    // Append-only access: every write lands at the end, even beside other
+    // writers of the same file.
+    Result<UniqueHandle> file = open_file(path, FILE_APPEND_DATA, OPEN_ALWAYS);
+    if (!file) return std::move(file).error();
+    DWORD written = 0;
+    if (bytes.size() > MAXDWORD) return windows::win32_error(ERROR_INVALID_PARAMETER).with_path(path);
+    if (!::WriteFile(file->get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+        return last_error().with_path(path);
+    }
+    if (written != bytes.size()) {
+        return Error{std::make_error_code(std::errc::no_space_on_device), "short write", path};
+    }
+    if (!::FlushFileBuffers(file->get())) return last_error().with_path(path);
+    return {};
+}
+
+Result<OutputFile> OutputFile::create(const fs::path& path) {
+    Result<UniqueHandle> file = open_file(path, GENERIC_WRITE, CREATE_ALWAYS);
+    if (!file) return std::move(file).error();
+    return OutputFile(as_intptr(file->release()));
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+        if (handle_ != -1) ::CloseHandle(as_handle(handle_));
+        handle_ = other.handle_;
+        other.handle_ = -1;
+    }
+    return *this;
+}
+
+OutputFile::~OutputFile() {
+    if (handle_ != -1) ::CloseHandle(as_handle(handle_));
+}
+
+Status OutputFile::write(std::string_view bytes) { return windows::write_all_handle(as_handle(handle_), bytes); }
+
+}  // namespace platform

@@ -1,0 +1,316 @@
+// Windows: child processes through CreateProcessW, and the running process.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/command_line.hpp"
+#include "platform/process.hpp"
+#include "platform/windows/win32.hpp"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+using windows::as_handle;
+using windows::as_intptr;
+using windows::last_error;
+using windows::UniqueHandle;
+using windows::utf8_from_wide;
+using windows::wide_from_utf8;
+
+namespace {
+
+bool same_name(std::wstring_view a, std::wstring_view b) {
+    // Environment names are compared without regard to case, as Windows does.
+    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
+                                  TRUE) == CSTR_EQUAL;
+}
+
+bool name_before(std::wstring_view a, std::wstring_view b) {
+    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
+                                  TRUE) == CSTR_LESS_THAN;
+}
+
+// The name of one "NAME=value" entry. Hidden entries such as "=C:=C:\dir"
+// begin with "=", which belongs to their name.
+std::wstring_view name_of(std::wstring_view entry) {
+    std::size_t eq = entry.find(L'=', 1);
+    return entry.substr(0, eq == std::wstring_view::npos ? entry.size() : eq);
+}
+
+// Every entry of this process's environment block, in its order.
+std::vector<std::wstring> current_environment() {
+    std::vector<std::wstring> entries;
+    wchar_t* block = ::GetEnvironmentStringsW();
+    if (block == nullptr) return entries;
+    for (const wchar_t* entry = block; *entry != L'\0'; entry += entries.back().size() + 1) {
+        entries.emplace_back(entry);
+    }
+    ::FreeEnvironmentStringsW(block);
+    return entries;
+}
+
+// The child's environment block: ours, minus the overridden and removed
+// names, plus the overrides (a later one for the same name wins), sorted by
+// name as Windows keeps it, ending with an empty entry.
+std::wstring child_environment_block(const EnvOverrides& overrides, const std::vector<std::string>& removals) {
+    std::vector<std::wstring> names_out;
+    std::vector<std::wstring> added;
+    for (std::size_t i = overrides.size(); i-- > 0;) {
+        std::wstring name = wide_from_utf8(overrides[i].first);
+        bool later_wins = std::any_of(names_out.begin(), names_out.end(), [&](const std::wstring& n) { return same_name(n, name); });
+        names_out.push_back(name);
+        if (!later_wins) added.push_back(name + L"=" + wide_from_utf8(overrides[i].second));
+    }
+    for (const std::string& removed : removals) names_out.push_back(wide_from_utf8(removed));
+
+    std::vector<std::wstring> entries;
+    for (std::wstring& entry : current_environment()) {
+        std::wstring_view name = name_of(entry);
+        bool dropped = std::any_of(names_out.begin(), names_out.end(), [&](const std::wstring& n) { return same_name(n, name); });
+        if (!dropped) entries.push_back(std::move(entry));
+    }
+    entries.insert(entries.end(), added.begin(), added.end());
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const std::wstring& a, const std::wstring& b) { return name_before(name_of(a), name_of(b)); });
+
+    std::wstring block;
+    for (const std::wstring& entry : entries) {
+        block += entry;
+        block += L'\0';
+    }
+    block += L'\0';
+    return block;
+}
+
+// The program to start. A path with a directory in it is run as it is,
+// relative to the current directory when it is relative; a bare name is
+// looked up where Windows looks for programs, as a POSIX PATH search does.
+Result<std::wstring> program_to_run(const fs::path& program) {
+    std::wstring text = program.wstring();
+    if (text.empty()) return windows::win32_error(ERROR_FILE_NOT_FOUND).with_path(program);
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        DWORD n;
+        if (program.has_parent_path() || program.has_root_name()) {
+            n = ::GetFullPathNameW(text.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        } else {
+            n = ::SearchPathW(nullptr, text.c_str(), L".exe", static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        }
+        if (n == 0) return last_error().with_path(program);
+        if (n < buffer.size()) return std::wstring(buffer.data(), n);
+        buffer.resize(n + 1);
+    }
+}
+
+struct PipePair {
+    UniqueHandle read;
+    UniqueHandle write;
+};
+
+Result<PipePair> make_pipe() {
+    HANDLE read = nullptr;
+    HANDLE write = nullptr;
+    if (!::CreatePipe(&read, &write, nullptr, 64 * 1024)) return last_error();
+    return PipePair{UniqueHandle(read), UniqueHandle(write)};
+}
+
+Status make_inheritable(const UniqueHandle& handle) {
+    if (!::SetHandleInformation(handle.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) return last_error();
+    return {};
+}
+
+// The attribute list that limits what the child inherits to its three
+// standard handles.
+class InheritedHandles {
+public:
+    Status init(HANDLE* handles, std::size_t count) {
+        SIZE_T size = 0;
+        ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage_ = std::make_unique<char[]>(size);
+        list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
+        if (!::InitializeProcThreadAttributeList(list_, 1, 0, &size)) {
+            list_ = nullptr;
+            return last_error();
+        }
+        if (!::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles, count * sizeof(HANDLE),
+                                         nullptr, nullptr)) {
+            return last_error();
+        }
+        return {};
+    }
+    ~InheritedHandles() {
+        if (list_ != nullptr) ::DeleteProcThreadAttributeList(list_);
+    }
+    LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+
+private:
+    std::unique_ptr<char[]> storage_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+}  // namespace
+
+Child::Child(std::intptr_t process, PipeEnd stdin_write, PipeEnd stdout_read, PipeEnd stderr_read)
+    : process_(process), stdin_(std::move(stdin_write)), stdout_(std::move(stdout_read)), stderr_(std::move(stderr_read)) {}
+
+Child::Child(Child&& other) noexcept
+    : process_(std::exchange(other.process_, 0)),
+      exit_code_(other.exit_code_),
+      stdin_(std::move(other.stdin_)),
+      stdout_(std::move(other.stdout_)),
+      stderr_(std::move(other.stderr_)) {}
+
+Child& Child::operator=(Child&& other) noexcept {
+    if (this != &other) {
+        if (process_ != 0) ::CloseHandle(as_handle(process_));
+        process_ = std::exchange(other.process_, 0);
+        exit_code_ = other.exit_code_;
+        stdin_ = std::move(other.stdin_);
+        stdout_ = std::move(other.stdout_);
+        stderr_ = std::move(other.stderr_);
+    }
+    return *this;
+}
+
+Child::~Child() {
+    if (process_ != 0) ::CloseHandle(as_handle(process_));
+}
+
+Result<std::uint32_t> Child::wait() {
+    if (exit_code_) return *exit_code_;
+    if (::WaitForSingleObject(as_handle(process_), INFINITE) != WAIT_OBJECT_0) return last_error();
+    DWORD code = 0;
+    if (!::GetExitCodeProcess(as_handle(process_), &code)) return last_error();
+    exit_code_ = code;
+    return *exit_code_;
+}
+
+Result<std::optional<std::uint32_t>> Child::try_wait() {
+    if (exit_code_) return std::optional<std::uint32_t>(*exit_code_);
+    // Asking the process object, not the exit code: a child may exit with
+    // 259, the code that also means "still running".
+    DWORD waited = ::WaitForSingleObject(as_handle(process_), 0);
+    if (waited == WAIT_TIMEOUT) return std::optional<std::uint32_t>();
+    if (waited != WAIT_OBJECT_0) return last_error();
+    DWORD code = 0;
+    if (!::GetExitCodeProcess(as_handle(process_), &code)) return last_error();
+    exit_code_ = code;
+    return std::optional<std::uint32_t>(*exit_code_);
+}
+
+Status Child::kill() {
+    if (exit_code_) return {};
+    if (!::TerminateProcess(as_handle(process_), 1)) {
+        // A child that has ended already cannot be terminated; that is no error.
+        if (::WaitForSingleObject(as_handle(process_), 0) == WAIT_OBJECT_0) return {};
+        return last_error();
+    }
+    return {};
+}
+
+Result<Child> spawn_child(const ChildSpec& child) {
+    Result<std::wstring> program = program_to_run(child.program);
+    if (!program) return std::move(program).error();
+
+    Result<PipePair> in = make_pipe();
+    if (!in) return std::move(in).error();
+    Result<PipePair> out = make_pipe();
+    if (!out) return std::move(out).error();
+    Result<PipePair> err = make_pipe();
+    if (!err) return std::move(err).error();
+    for (const UniqueHandle* end : {&in->read, &out->write, &err->write}) {
+        if (Status inheritable = make_inheritable(*end); !inheritable) return Error(inheritable.error());
+    }
+    HANDLE inherited[3] = {in->read.get(), out->write.get(), err->write.get()};
+    InheritedHandles attributes;
+    if (Status listed = attributes.init(inherited, 3); !listed) return Error(listed.error());
+
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = in->read.get();
+    startup.StartupInfo.hStdOutput = out->write.get();
+    startup.StartupInfo.hStdError = err->write.get();
+    startup.lpAttributeList = attributes.get();
+
+    std::vector<std::wstring> args;
+    args.reserve(child.args.size());
+    for (const std::string& arg : child.args) args.push_back(wide_from_utf8(arg));
+    std::wstring command_line = windows_command_line(child.program.wstring(), args);
+    std::wstring environment = child_environment_block(child.env_overrides, child.env_removals);
+
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessW(program->c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                          EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr,
+                          &startup.StartupInfo, &info)) {
+        return last_error().with_path(child.program);
+    }
+    ::CloseHandle(info.hThread);
+    // The child's ends close here as the pairs go out of scope: from now on
+    // only the child holds them.
+    return Child(as_intptr(info.hProcess), PipeEnd(as_intptr(in->write.release())),
+                 PipeEnd(as_intptr(out->read.release())), PipeEnd(as_intptr(err->read.release())));
+}
+
+std::vector<std::string> process_arguments() {
+    std::vector<std::string> args;
+    int count = 0;
+    wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (argv == nullptr) return args;
+    for (int i = 0; i < count; ++i) args.push_back(utf8_from_wide(argv[i]));
+    ::LocalFree(argv);
+    return args;
+}
+
+std::optional<std::string> get_env(std::string_view name) {
+    std::wstring wide_name = wide_from_utf8(name);
+    std::vector<wchar_t> buffer(256);
+    for (;;) {
+        ::SetLastError(ERROR_SUCCESS);
+        DWORD n = ::GetEnvironmentVariableW(wide_name.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) {
+            if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+            return std::string();
+        }
+        if (n < buffer.size()) return utf8_from_wide(std::wstring_view(buffer.data(), n));
+        buffer.resize(n);
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> environment_entries() {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::wstring& entry : current_environment()) {
+        if (entry.empty() || entry.front() == L'=') continue;  // hidden per-drive directories
+        std::size_t eq = entry.find(L'=');
+        if (eq == std::wstring::npos) continue;
+        entries.emplace_back(utf8_from_wide(std::wstring_view(entry).substr(0, eq)),
+                             utf8_from_wide(std::wstring_view(entry).substr(eq + 1)));
+    }
+    return entries;
+}
+
+Result<fs::path> current_executable_path() {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return last_error();
+        if (n < buffer.size()) return fs::path(std::wstring(buffer.data(), n));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string_view executable_suffix() { return ".exe"; }
+
+// Windows has no broken-pipe signal: such a write fails with an error.
+void ignore_broken_pipe_signal() {}
+
+void exit_process(int status) {
+    std::fflush(nullptr);
+    ::ExitProcess(static_cast<UINT>(status));
+}
+
+void abort_process() { std::abort(); }
+
+}  // namespace platform
