@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/console.hpp"
 #include "runner/env_names.hpp"
 
 namespace runner {
@@ -32,17 +33,35 @@ std::optional<platform::TerminalColors> terminal_colors(const Environment& env) 
     return std::nullopt;
 }
 
-// Without an entry a Windows console would set and restore its text
-// attributes here; a POSIX terminal has no such attributes, so nothing is
-// written.
+namespace {
+
+class StdoutConsole final : public ConsoleColoring {
+public:
+    explicit StdoutConsole(platform::ConsoleAttributes console) : console_(console) {}
+    IoStatus set_foreground(Color color) override { return console_.set_foreground(static_cast<int>(color)); }
+    IoStatus restore() override { return console_.restore(); }
+
+private:
+    platform::ConsoleAttributes console_;
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleColoring> stdout_console_coloring() {
+    std::optional<platform::ConsoleAttributes> console = platform::ConsoleAttributes::of_stdout();
+    if (!console) return nullptr;
+    return std::make_unique<StdoutConsole>(*console);
+}
+
 IoStatus Terminal::set_foreground(Color color) {
-    if (!colors_) return {};
+    if (!colors_) return console_ ? console_->set_foreground(color) : IoStatus{};
     const std::string& sequence = colors_->foreground[static_cast<std::size_t>(color)];
     return sequence.empty() ? IoStatus{} : out_->write(sequence);
 }
 
 IoStatus Terminal::reset_color() {
-    if (!colors_ || colors_->reset.empty()) return {};
+    if (!colors_) return console_ ? console_->restore() : IoStatus{};
+    if (colors_->reset.empty()) return {};
     return out_->write(colors_->reset);
 }
 

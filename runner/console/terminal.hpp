@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -28,6 +29,19 @@ std::optional<platform::TerminalColors> terminal_colors(const Environment& env);
 // The sequences of a plain ANSI terminal.
 platform::TerminalColors ansi_colors();
 
+// Colour through the text attributes of a console, for a terminal without a
+// capability entry.
+class ConsoleColoring {
+public:
+    virtual ~ConsoleColoring() = default;
+    virtual IoStatus set_foreground(Color color) = 0;
+    // Back to the attributes the console had when this was made.
+    virtual IoStatus restore() = 0;
+};
+
+// The console behind standard output, when it is one (never on POSIX).
+std::unique_ptr<ConsoleColoring> stdout_console_coloring();
+
 // One piece of report text, plain or in a colour.
 struct Piece {
     std::string_view text;
@@ -36,10 +50,12 @@ struct Piece {
 
 class Terminal {
 public:
-    // out is borrowed and must outlive the terminal. Without colours, colour
-    // changes write nothing.
-    Terminal(ReportStream& out, std::optional<platform::TerminalColors> colors)
-        : out_(&out), colors_(std::move(colors)) {}
+    // out is borrowed and must outlive the terminal. Colour changes use the
+    // capability entry's sequences; without an entry, the console's
+    // attributes; without either, they do nothing.
+    Terminal(ReportStream& out, std::optional<platform::TerminalColors> colors,
+             std::unique_ptr<ConsoleColoring> console = nullptr)
+        : out_(&out), colors_(std::move(colors)), console_(std::move(console)) {}
 
     IoStatus write(std::string_view text) { return out_->write(text); }
     IoStatus flush() { return out_->flush(); }
@@ -58,6 +74,7 @@ public:
 private:
     ReportStream* out_;
     std::optional<platform::TerminalColors> colors_;
+    std::unique_ptr<ConsoleColoring> console_;
 };
 
 }  // namespace runner

@@ -26,11 +26,10 @@ TEST(ReportErrors, RunFinishStopsAtTheFailedWrite) {
         for (std::size_t fail_at = 1; fail_at <= 4; ++fail_at) {
             FailingStream out(fail_at);
             std::unique_ptr<ReportFormatter> report;
-            Terminal terminal(out, platform::TerminalColors{});
             if (terse) {
-                report = std::make_unique<TerseReport>(terminal, settings(true));
+                report = std::make_unique<TerseReport>(Terminal(out, platform::TerminalColors{}), settings(true));
             } else {
-                report = std::make_unique<PrettyReport>(terminal, settings(true));
+                report = std::make_unique<PrettyReport>(Terminal(out, platform::TerminalColors{}), settings(true));
             }
             platform::Result<bool> finish = report->run_finish(tally);
             ASSERT_FALSE(finish.ok()) << "terse " << terse << " fail_at " << fail_at;

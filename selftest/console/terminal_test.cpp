@@ -69,6 +69,35 @@ TEST(Color, ColouredPiecesWithAndWithoutAnEntry) {
     EXPECT_EQ(bare.text(), "ok");
 }
 
+// A console that notes its attribute changes in the text stream, where they
+// stand between the pieces of text as they would on the screen.
+class NotingConsole final : public ConsoleColoring {
+public:
+    explicit NotingConsole(StringStream& out) : out_(out) {}
+    IoStatus set_foreground(Color color) override { return out_.write("[attr " + std::to_string(static_cast<int>(color)) + "]"); }
+    IoStatus restore() override { return out_.write("[restore]"); }
+
+private:
+    StringStream& out_;
+};
+
+TEST(Color, WithoutAnEntryTheConsoleAttributesColourTheText) {
+    StringStream out;
+    Terminal console_only(out, std::nullopt, std::make_unique<NotingConsole>(out));
+    ASSERT_TRUE(console_only.write_pieces({{"ok", Color::Green}, {" then plain\n", std::nullopt}}, true));
+    EXPECT_EQ(out.text(), "[attr 2]ok[restore] then plain\n");
+    out.clear();
+    ASSERT_TRUE(console_only.write_colored("FAILED", Color::Red, false));
+    EXPECT_EQ(out.text(), "FAILED");
+
+    // An entry wins over the console.
+    StringStream entry_out;
+    Terminal both(entry_out, terminal_colors(MapEnvironment{{"MSYSCON", "mintty.exe"}}),
+                  std::make_unique<NotingConsole>(entry_out));
+    ASSERT_TRUE(both.write_colored("ok", Color::Green, true));
+    EXPECT_EQ(entry_out.text(), "\x1b[32mok\x1b[0m");
+}
+
 // Readable stand-ins for the escape sequences.
 platform::TerminalColors marker_colors() {
     platform::TerminalColors colors;
