@@ -38,4 +38,12 @@ private:
     std::intptr_t handle_ = kClosed;
 };
 
+// The server end of a new named pipe that reads what one client writes, for
+// tests that need a pipe of a given name (Windows). Elsewhere an error of the
+// Unsupported kind.
+Result<PipeEnd> create_named_pipe_server(std::string_view name);
+
+// The path by which a client opens the named pipe of that name.
+std::string named_pipe_path(std::string_view name);
+
 }  // namespace platform

@@ -30,6 +30,9 @@ struct ChildSpec {
     EnvOverrides env_overrides;
     // Left out of the inherited environment (an override still sets them).
     std::vector<std::string> env_removals;
+    // When set, the child's standard output is this existing file (or the
+    // client end of this named pipe) instead of a pipe to the parent.
+    std::optional<std::filesystem::path> stdout_to = std::nullopt;
 };
 
 // A started child. Its pipe ends belong to this object until taken.

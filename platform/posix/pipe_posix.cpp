@@ -40,4 +40,10 @@ Status PipeEnd::read_to_end(std::string& out) { return posix::read_to_end_fd(sta
 
 Status PipeEnd::write_all(std::string_view bytes) { return posix::write_all_fd(static_cast<int>(handle_), bytes); }
 
+Result<PipeEnd> create_named_pipe_server(std::string_view) {
+    return Error::from_code(std::make_error_code(std::errc::not_supported));
+}
+
+std::string named_pipe_path(std::string_view name) { return std::string(name); }
+
 }  // namespace platform

@@ -144,6 +144,16 @@ Result<Child> spawn_child(const ChildSpec& child) {
     if (!out) return std::move(out).error();
     Result<PipePair> err = make_pipe();
     if (!err) return std::move(err).error();
+    if (child.stdout_to) {
+        // The file takes the place of the output pipe's write end.
+        int fd;
+        do {
+            fd = ::open(child.stdout_to->c_str(), O_WRONLY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) return Error::from_errno(errno).with_path(*child.stdout_to);
+        out->write = PipeEnd(fd);
+        out->read.close();
+    }
 
     SpawnSetup setup;
     // dup2 onto 0, 1 and 2 clears close-on-exec there; every other descriptor

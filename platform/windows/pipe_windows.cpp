@@ -45,4 +45,15 @@ Status PipeEnd::read_to_end(std::string& out) { return windows::read_to_end_hand
 
 Status PipeEnd::write_all(std::string_view bytes) { return windows::write_all_handle(as_handle(handle_), bytes); }
 
+std::string named_pipe_path(std::string_view name) { return "\\\\.\\pipe\\" + std::string(name); }
+
+Result<PipeEnd> create_named_pipe_server(std::string_view name) {
+    std::wstring path = windows::wide_from_utf8(named_pipe_path(name));
+    HANDLE server = ::CreateNamedPipeW(path.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 64 * 1024, 64 * 1024, 0,
+                                       nullptr);
+    if (server == INVALID_HANDLE_VALUE) return windows::last_error();
+    return PipeEnd(windows::as_intptr(server));
+}
+
 }  // namespace platform

@@ -116,6 +116,10 @@ Result<PipePair> make_pipe() {
     return PipePair{UniqueHandle(read), UniqueHandle(write)};
 }
 
+PipeEnd pipe_end(UniqueHandle& handle) {
+    return handle.valid() ? PipeEnd(as_intptr(handle.release())) : PipeEnd();
+}
+
 Status make_inheritable(const UniqueHandle& handle) {
     if (!::SetHandleInformation(handle.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) return last_error();
     return {};
@@ -220,6 +224,14 @@ Result<Child> spawn_child(const ChildSpec& child) {
     if (!out) return std::move(out).error();
     Result<PipePair> err = make_pipe();
     if (!err) return std::move(err).error();
+    if (child.stdout_to) {
+        // The file takes the place of the output pipe's write end.
+        HANDLE file = ::CreateFileW(child.stdout_to->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return last_error().with_path(*child.stdout_to);
+        out->write.reset(file);
+        out->read.reset();
+    }
     for (const UniqueHandle* end : {&in->read, &out->write, &err->write}) {
         if (Status inheritable = make_inheritable(*end); !inheritable) return Error(inheritable.error());
     }
@@ -250,8 +262,7 @@ Result<Child> spawn_child(const ChildSpec& child) {
     ::CloseHandle(info.hThread);
     // The child's ends close here as the pairs go out of scope: from now on
     // only the child holds them.
-    return Child(as_intptr(info.hProcess), PipeEnd(as_intptr(in->write.release())),
-                 PipeEnd(as_intptr(out->read.release())), PipeEnd(as_intptr(err->read.release())));
+    return Child(as_intptr(info.hProcess), pipe_end(in->write), pipe_end(out->read), pipe_end(err->read));
 }
 
 std::vector<std::string> process_arguments() {

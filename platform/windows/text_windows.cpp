@@ -10,7 +10,9 @@ namespace platform::windows {
 namespace {
 
 // Decodes one UTF-8 sequence at text[i]; an invalid one gives U+FFFD and
-// consumes one byte.
+// consumes one byte. The three-byte form of a surrogate is taken as that
+// surrogate: it is how utf8_from_wide keeps text that is not valid UTF-16,
+// so such text goes back to the system unchanged.
 char32_t next_code_point(std::string_view text, std::size_t& i) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     unsigned char lead = byte(i);
@@ -32,7 +34,7 @@ char32_t next_code_point(std::string_view text, std::size_t& i) {
         cp = (cp << 6) | (byte(i + k) & 0x3F);
     }
     bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    if (overlong || cp > 0x10FFFF) {
         ++i;
         return 0xFFFD;
     }

@@ -23,7 +23,9 @@
 
 namespace platform::windows {
 
-// UTF-8 to UTF-16; an invalid sequence becomes U+FFFD.
+// UTF-8 to UTF-16; an invalid sequence becomes U+FFFD, except the
+// three-byte form of a lone surrogate (see utf8_from_wide), which goes back
+// to that surrogate.
 std::wstring wide_from_utf8(std::string_view text);
 
 // UTF-16 to UTF-8. A lone surrogate (text that is not valid UTF-16) is kept
