@@ -6,6 +6,7 @@
 
 #include "platform/console.hpp"
 #include "platform/fs.hpp"
+#include "platform/os.hpp"
 #include "platform/random.hpp"
 #include "platform/thread.hpp"
 
@@ -40,10 +41,13 @@ TEST(FilesTest, DirectoriesFilesAndRemoval) {
     EXPECT_TRUE(platform::is_regular_file(file));
     EXPECT_FALSE(platform::is_regular_file(root / "a"));
 
-    platform::Result<platform::OutputFile> out = platform::OutputFile::create(file);
-    ASSERT_TRUE(out.ok());
-    ASSERT_TRUE(out->write("log\n").ok());
-    EXPECT_EQ(*platform::read_file(file), "log\n") << "created files are truncated";
+    {
+        // Closed before the removal: Windows removes no file that is open.
+        platform::Result<platform::OutputFile> out = platform::OutputFile::create(file);
+        ASSERT_TRUE(out.ok());
+        ASSERT_TRUE(out->write("log\n").ok());
+        EXPECT_EQ(*platform::read_file(file), "log\n") << "created files are truncated";
+    }
 
     ASSERT_TRUE(platform::remove_tree(root).ok());
     EXPECT_FALSE(platform::exists(root));
@@ -61,16 +65,17 @@ TEST(ErrorTest, DescriptionsCarryCodeKindMessageAndPath) {
 
 TEST(ThreadTest, ThreadsRunWithTheirNameAndStackAndDistinctIds) {
     std::atomic<std::uint64_t> id{0};
-    std::string comm;
+    std::optional<std::string> name;
     platform::Result<platform::Thread> thread =
-        platform::spawn_thread({"a_rather_long_case_name", 64 * 1024}, [&] {
+        platform::spawn_thread({"a_rather_long_case_name_\xc3\xbc", 64 * 1024}, [&] {
             id = platform::current_thread_id();
-            comm = platform::read_file("/proc/thread-self/comm").value_or("?");
+            name = platform::current_thread_os_name();
         });
     ASSERT_TRUE(thread.ok());
     ASSERT_TRUE(thread->join().ok());
     EXPECT_NE(id.load(), platform::current_thread_id());
-    EXPECT_EQ(comm, "a_rather_long_c\n") << "the system keeps 15 bytes";
+    // Linux keeps 15 bytes of a name; Windows keeps it whole.
+    EXPECT_EQ(name, platform::kWindows ? "a_rather_long_case_name_\xc3\xbc" : "a_rather_long_c");
 }
 
 TEST(ThreadTest, ATinyStackRequestIsRaisedToTheSystemMinimum) {

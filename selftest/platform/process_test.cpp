@@ -3,11 +3,13 @@
 
 #include <thread>
 
+#include "platform/os.hpp"
 #include "platform/process.hpp"
+#include "selftest/common/built_programs.hpp"
 
 namespace {
 
-const std::string kChild = std::string(INTAKE_BIN_DIR) + "/child_fixture";
+const std::filesystem::path kChild = selftest::built_program("child_fixture");
 
 struct Finished {
     std::uint32_t code;
@@ -49,21 +51,24 @@ TEST_F(ProcessTest, EnvironmentOverridesReplaceAndAddWithTheLastWinning) {
     Finished done = run({"env", "HOME", "INTAKE_NEW", "PATH"},
                         {{"HOME", "/first"}, {"INTAKE_NEW", "x"}, {"HOME", "/isolated"}});
     EXPECT_EQ(done.out.substr(0, done.out.find("PATH")), "HOME=/isolated\nINTAKE_NEW=x\n");
-    EXPECT_NE(done.out.find("PATH=/"), std::string::npos) << "other variables are inherited";
+    EXPECT_NE(done.out.find("PATH="), std::string::npos) << "other variables are inherited";
+    EXPECT_EQ(done.out.find("PATH unset"), std::string::npos) << "other variables are inherited";
 }
 
 TEST_F(ProcessTest, ExitCodesComeBackAndASignalNeverLooksLikeSuccess) {
     EXPECT_EQ(run({"exit", "0"}).code, 0u);
     EXPECT_EQ(run({"exit", "3"}).code, 3u);
     EXPECT_EQ(run({"exit", "255"}).code, 255u);
-    EXPECT_EQ(run({"abort"}).code, 128u + 6u);  // SIGABRT
+    // POSIX: SIGABRT (128 + 6); Windows: abort's own exit code.
+    EXPECT_EQ(run({"abort"}).code, platform::kWindows ? 3u : 128u + 6u);
 }
 
 TEST_F(ProcessTest, AProgramThatCannotBeStartedIsAnError) {
-    platform::Result<platform::Child> missing = platform::spawn_child({"/nonexistent/program", {}, {}, {}});
+    const std::string program = platform::kWindows ? "C:\\nonexistent\\program.exe" : "/nonexistent/program";
+    platform::Result<platform::Child> missing = platform::spawn_child({program, {}, {}, {}});
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(platform::error_kind_name(missing.error().code), "NotFound");
-    EXPECT_NE(missing.error().describe().find("/nonexistent/program"), std::string::npos);
+    EXPECT_NE(missing.error().describe().find(program), std::string::npos);
 }
 
 TEST_F(ProcessTest, LargeInputAndOutputOnEveryStreamDoNotStall) {
@@ -90,7 +95,7 @@ TEST_F(ProcessTest, TheProcessKnowsItsArgumentsAndItsExecutable) {
     platform::Result<std::filesystem::path> exe = platform::current_executable_path();
     ASSERT_TRUE(exe.ok());
     EXPECT_TRUE(exe->is_absolute());
-    EXPECT_EQ(exe->filename(), "platform_tests");
+    EXPECT_EQ(exe->filename(), "platform_tests" + std::string(platform::executable_suffix()));
 }
 
 }  // namespace
