@@ -53,7 +53,7 @@ TEST(FilesTest, DirectoriesFilesAndRemoval) {
     EXPECT_FALSE(platform::exists(root));
     platform::Result<std::string> gone = platform::read_file(file);
     ASSERT_FALSE(gone.ok());
-    EXPECT_EQ(gone.error().describe().substr(0, 11), "os error 2 ");
+    EXPECT_EQ(platform::error_kind_name(gone.error().code), "NotFound");
 }
 
 TEST(ErrorTest, DescriptionsCarryCodeKindMessageAndPath) {
