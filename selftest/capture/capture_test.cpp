@@ -5,6 +5,7 @@
 #include <regex>
 #include <thread>
 
+#include "platform/os.hpp"
 #include "runner/capture/failure.hpp"
 #include "runner/capture/print.hpp"
 #include "runner/capture/sink.hpp"
@@ -66,7 +67,10 @@ TEST_F(CaptureTest, AFailureReportNamesThreadIdPositionAndMessage) {
         line = __LINE__ + 1;
         runner::raise_case_failure("expected scheduled status; stderr=oops\nsecond line");
     });
-    std::regex shape("\nthread 'stdin_body_accepted' \\(([0-9]+)\\) panicked at selftest/capture/capture_test.cpp:" +
+    // The file as the platform writes paths.
+    const std::string sep = platform::kWindows ? "\\\\" : "/";
+    std::regex shape("\nthread 'stdin_body_accepted' \\(([0-9]+)\\) panicked at selftest" + sep + "capture" + sep +
+                     "capture_test.cpp:" +
                      std::to_string(line) +
                      ":[0-9]+:\nexpected scheduled status; stderr=oops\nsecond line\n"
                      "(note: run with `TESTRUN_BACKTRACE=1` environment variable to display a backtrace\n)?");

@@ -4,6 +4,8 @@
 #include <deque>
 
 #include "platform/fs.hpp"
+#include "platform/os.hpp"
+#include "platform/path_text.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -32,7 +34,10 @@ TEST(TempDirTest, AFreshHomeIsCreatedAndRemovedWithItsContents) {
         ASSERT_TRUE(home.ok()) << home.error().describe();
         path = home->path();
         EXPECT_TRUE(path.is_absolute());
-        EXPECT_EQ(path.parent_path(), fs::temp_directory_path());
+        // The system's temporary directory, without the separator Windows ends it with.
+        fs::path temp = fs::temp_directory_path();
+        if (!temp.has_filename()) temp = temp.parent_path();
+        EXPECT_EQ(path.parent_path(), temp);
         std::string name = path.filename().string();
         ASSERT_EQ(name.size(), 10u);
         EXPECT_EQ(name.substr(0, 4), ".tmp");
@@ -67,16 +72,20 @@ TEST(TempDirTest, GivesUpAfterEveryAttemptClashes) {
     ASSERT_FALSE(made.ok());
     EXPECT_EQ(names.drawn(), intake::kTempDirAttempts * 6);
     EXPECT_EQ(made.error().describe(),
-              "AlreadyExists: too many temporary files exist; path: \"" + base.path().string() + "\"");
+              "AlreadyExists: too many temporary files exist; path: \"" + platform::utf8_of(base.path()) + "\"");
 }
 
 TEST(TempDirTest, AnyOtherErrorEndsAtOnceNamingThePath) {
     ScriptedNames names({"CCCCCC"});
-    platform::Result<intake::TempDirHandle> made = intake::make_temp_dir_in("/nonexistent/base", names);
+    const fs::path base = platform::path_from_utf8(platform::kWindows ? "C:\\nonexistent\\base" : "/nonexistent/base");
+    platform::Result<intake::TempDirHandle> made = intake::make_temp_dir_in(base, names);
     ASSERT_FALSE(made.ok());
     EXPECT_EQ(names.drawn(), 6u);
-    EXPECT_EQ(made.error().describe(),
-              "os error 2 (NotFound): No such file or directory; path: \"/nonexistent/base/.tmpCCCCCC\"");
+    // The system's own message stands between the kind and the path.
+    const std::string described = made.error().describe();
+    EXPECT_EQ(described.substr(0, described.find(')') + 1), "os error " + std::to_string(made.error().code.value()) + " (NotFound)");
+    const std::string path_part = "; path: \"" + platform::utf8_of(base / ".tmpCCCCCC") + "\"";
+    EXPECT_EQ(described.substr(described.size() - std::min(described.size(), path_part.size())), path_part);
 }
 
 }  // namespace
