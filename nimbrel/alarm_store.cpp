@@ -9,13 +9,17 @@ namespace fs = std::filesystem;
 
 namespace nimbrel {
 
-std::optional<fs::path> store_directory() {
-    if (std::optional<std::string> spt = platform::get_env("SPT_HOME"); spt && !spt->empty()) return platform::path_from_utf8(*spt);
-    if (std::optional<std::string> home = platform::get_env("HOME"); home && !home->empty()) {
-        return platform::path_from_utf8(*home) / ".spt";
+std::optional<fs::path> store_directory(const EnvLookup& env) {
+    if (std::optional<std::string> spt = env("SPT_HOME"); spt && !spt->empty()) return platform::path_from_utf8(*spt);
+    for (std::string_view home_variable : {"HOME", "USERPROFILE"}) {
+        if (std::optional<std::string> home = env(home_variable); home && !home->empty()) {
+            return platform::path_from_utf8(*home) / ".spt";
+        }
     }
     return std::nullopt;
 }
+
+std::optional<fs::path> store_directory() { return store_directory(platform::get_env); }
 
 std::string encode_alarm(const Alarm& alarm) {
     return encode_object({{"id", alarm.id},

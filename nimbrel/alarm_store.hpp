@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,12 @@ struct Alarm {
 
 inline constexpr std::string_view kStoreFileName = "alarms.jsonl";
 
-// SPT_HOME, else .spt in HOME; nothing when neither is set.
+// A variable of the environment, or nothing when it is unset.
+using EnvLookup = std::function<std::optional<std::string>(std::string_view)>;
+
+// SPT_HOME, else .spt in HOME, else .spt in USERPROFILE (Windows sets no
+// HOME); an empty variable counts as unset. Nothing when none is set.
+std::optional<std::filesystem::path> store_directory(const EnvLookup& env);
 std::optional<std::filesystem::path> store_directory();
 
 // Appends the alarm as one line, creating the directory and the file when

@@ -33,7 +33,7 @@ CommandOutput list_alarms(const std::vector<std::string>& args, const Surroundin
                                                        "'\nusage: nimbrel list-alarms [--agent <agent-id>]\n"};
         }
     }
-    if (!around.store) return CommandOutput{kExitFailed, {}, "nimbrel: neither SPT_HOME nor HOME is set\n"};
+    if (!around.store) return CommandOutput{kExitFailed, {}, "nimbrel: none of SPT_HOME, HOME and USERPROFILE is set\n"};
     platform::Result<StoredAlarms> stored = around.read_store(*around.store);
     if (!stored) return CommandOutput{kExitFailed, {}, "nimbrel: cannot read the alarms: " + stored.error().describe() + "\n"};
 

@@ -26,7 +26,8 @@ constexpr std::string_view kHelp =
     "standard output and NEW-ALARM-SCHEDULED on standard error; a refused request\n"
     "prints NEW-ALARM-INVALID and the reason, and exits with status 2.\n"
     "\n"
-    "Alarms are kept in alarms.jsonl in $SPT_HOME (or $HOME/.spt).\n";
+    "Alarms are kept in alarms.jsonl in $SPT_HOME (or .spt in $HOME, else in\n"
+    "%USERPROFILE%).\n";
 
 std::string new_alarm_id() {
     platform::Result<std::uint64_t> random = platform::os_random_u64();

@@ -94,7 +94,7 @@ CommandOutput new_alarm(const std::vector<std::string>& args, const Surroundings
     body = normalised_body(body);
     if (std::optional<std::string> problem = body_problem(body)) return invalid(*problem);
 
-    if (!around.store) return CommandOutput{kExitFailed, {}, "NEW-ALARM-FAILED: neither SPT_HOME nor HOME is set\n"};
+    if (!around.store) return CommandOutput{kExitFailed, {}, "NEW-ALARM-FAILED: none of SPT_HOME, HOME and USERPROFILE is set\n"};
     Alarm alarm{around.new_id(), agent, format_utc(std::get<TimePoint>(due)), format_utc(now), std::move(body)};
     if (platform::Status stored = around.append(*around.store, alarm); !stored) {
         return CommandOutput{kExitFailed, {},
