@@ -3,6 +3,7 @@
 
 #include "nimbrel/body_checks.hpp"
 #include "nimbrel/commands.hpp"
+#include "platform/path_text.hpp"
 
 namespace nimbrel {
 
@@ -83,7 +84,7 @@ CommandOutput new_alarm(const std::vector<std::string>& args, const Surroundings
         }
         for (std::size_t i = 0; i < words->words.size(); ++i) body += (i ? " " : "") + words->words[i];
     } else if (auto* file = std::get_if<FromFile>(&std::get<BodySource>(source))) {
-        platform::Result<std::string> text = around.read_file(file->path);
+        platform::Result<std::string> text = around.read_file(platform::path_from_utf8(file->path));
         if (!text) return invalid("cannot read the message file \"" + file->path + "\": " + text.error().describe());
         body = std::move(text).value();
     } else {

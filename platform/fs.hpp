@@ -32,10 +32,23 @@ Result<std::string> read_file(const std::filesystem::path& path);
 // flushes them to the storage device before returning.
 Status append_durably(const std::filesystem::path& path, std::string_view bytes);
 
+// Text is no path: a path is made from text with path_from_utf8
+// (platform/path_text.hpp), never by an implicit conversion, which on some
+// platforms goes through a narrow code page and breaks non-ASCII names.
+Status create_directory(const std::string&) = delete;
+Status create_directories(const std::string&) = delete;
+Status remove_tree(const std::string&) = delete;
+bool exists(const std::string&) = delete;
+bool is_regular_file(const std::string&) = delete;
+Status write_file(const std::string&, std::string_view) = delete;
+Result<std::string> read_file(const std::string&) = delete;
+Status append_durably(const std::string&, std::string_view) = delete;
+
 // A file opened for writing, created or truncated; closed when dropped.
 class OutputFile {
 public:
     static Result<OutputFile> create(const std::filesystem::path& path);
+    static Result<OutputFile> create(const std::string&) = delete;
     OutputFile(OutputFile&& other) noexcept;
     OutputFile& operator=(OutputFile&& other) noexcept;
     OutputFile(const OutputFile&) = delete;
