@@ -2,9 +2,9 @@
 #include "platform/terminfo_search.hpp"
 
 #include <algorithm>
+#include <fstream>
 #include <system_error>
 
-#include "platform/fs.hpp"
 #include "platform/path_text.hpp"
 #include "platform/process.hpp"
 #include "platform/terminfo_dirs.hpp"
@@ -38,15 +38,20 @@ void add_list(std::vector<fs::path>& dirs, std::string_view list, const Terminfo
     }
 }
 
-// The file's bytes when it is a regular file of a plausible size.
+// The file's bytes when it is a regular file no larger than an entry can
+// be. At most one byte past that limit is read, whatever the file's size.
 std::optional<std::string> read_entry_file(const fs::path& path) {
     std::error_code ec;
+    // Only regular files: opening a FIFO would wait for a writer.
     if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    std::uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > kMaxTerminfoFileSize) return std::nullopt;
-    Result<std::string> bytes = read_file(path);
-    if (!bytes) return std::nullopt;
-    return std::move(bytes).value();
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::string bytes(kMaxTerminfoFileSize + 1, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (file.bad()) return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    if (bytes.size() > kMaxTerminfoFileSize) return std::nullopt;
+    return bytes;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/path_text.hpp"
+#include "platform/process.hpp"
 #include "platform/terminfo_dirs.hpp"
 #include "platform/terminfo_search.hpp"
 #include "tests/support/command.hpp"
@@ -34,9 +35,12 @@ struct TputRun {
 };
 
 inline TputRun run_tput(std::vector<std::string> args, std::string input = {}) {
+    // tput -S stops reading at the first line it cannot do; the rest of its
+    // input must not end the test process.
+    platform::ignore_broken_pipe_signal();
     intake::CommandSpec command(platform::path_from_utf8("tput"), std::move(args));
     for (const char* name : {"TERMINFO", "TERMINFO_DIRS", "HOME", "USERPROFILE"}) command.remove_env(name);
-    command.set_stdin(std::move(input));
+    if (!input.empty()) command.set_stdin(std::move(input));
     platform::Result<intake::CommandResult> result = intake::run_command(command);
     if (!result) return {};
     return {true, result->exit_code, std::move(result->stdout_bytes)};
