@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::uint16_t kLegacyMagic = 0432;
 constexpr std::uint16_t kExtendedNumberMagic = 01036;
-constexpr std::size_t kHeaderSize = 12;
 
 // Absent and cancelled values; any other negative value is as good as absent.
 constexpr bool is_present(std::int32_t value) { return value >= 0; }
