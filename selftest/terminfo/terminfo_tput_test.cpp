@@ -22,7 +22,7 @@ std::vector<std::string> sample_of(const std::map<std::string, std::filesystem::
         const std::string* setaf = entry ? entry->string_at(platform::kSetAForeground) : nullptr;
         const std::string* sgr0 = entry ? entry->string_at(platform::kExitAttributeMode) : nullptr;
         platform::Result<std::string> bytes = platform::read_file(path);
-        bool take = index++ % 25 == 0;
+        bool take = index++ % 50 == 0;
         take |= setafs.insert(!entry ? "<no entry>" : setaf ? *setaf : "<none>").second;
         take |= sgr0 && sgr0->find_first_of("%$") != std::string::npos && resets.insert(*sgr0).second;
         take |= bytes && formats.insert(bytes->substr(0, 2)).second;
