@@ -21,9 +21,9 @@ struct TerminalColors {
 };
 
 // The entry of the named terminal, or nothing when the database has none
-// (or the name is empty). Never touches the process's own terminal. Not
-// thread-safe: the capability library keeps process-wide state, so only
-// the runner's main thread calls it.
+// (or the name is empty or cannot name a file). Reads the database files
+// and the environment variables that say where they are; never touches the
+// process's own terminal and keeps no state, so any thread may call it.
 std::optional<TerminalColors> lookup_terminal_colors(std::string_view term);
 
 }  // namespace platform

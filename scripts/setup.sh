@@ -2,7 +2,9 @@
 # Installs what building and testing need, on a Debian machine, when missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libncurses-dev ncurses-base libxml2-utils)
+# ncurses-base and ncurses-term hold the terminal database the console
+# reports read; ncurses-bin's tput is what the tests compare them with.
+packages=(cmake ninja-build g++ libgtest-dev ncurses-base ncurses-term ncurses-bin libxml2-utils)
 if [[ "${INTAKE_WITH_FUZZ:-0}" == 1 ]]; then
   packages+=(clang-16 libclang-rt-16-dev)
 fi
