@@ -30,15 +30,15 @@ std::string settings_text(std::string_view build_time_nimbrel) {
 
 }  // namespace
 
-CommandSpec nimbrel_home_command(const fs::path& home, std::string_view build_time_nimbrel) {
+CommandSpec nimbrel_home_command(const fs::path& home, std::string_view build_time_nimbrel, std::source_location where) {
     fs::path claude = home / ".claude";
-    expect_ok(platform::create_directories(claude));
-    expect_ok(platform::write_file(claude / "settings.json", settings_text(build_time_nimbrel)));
-    expect_ok(platform::write_file(claude / "LIVE_AGENT_IDS.json", kLiveAgentIds));
+    expect_ok(platform::create_directories(claude), where);
+    expect_ok(platform::write_file(claude / "settings.json", settings_text(build_time_nimbrel)), where);
+    expect_ok(platform::write_file(claude / "LIVE_AGENT_IDS.json", kLiveAgentIds), where);
     fs::path spt = home / "spt";
-    expect_ok(platform::create_directories(spt));
+    expect_ok(platform::create_directories(spt), where);
     std::variant<CommandSpec, LookupError> found = command_for_binary("nimbrel");
-    if (auto* error = std::get_if<LookupError>(&found)) fail_with_unexpected_error(error->describe());
+    if (auto* error = std::get_if<LookupError>(&found)) fail_with_unexpected_error(error->describe(), where);
     CommandSpec command = std::get<CommandSpec>(std::move(found));
     const std::string home_text = platform::utf8_of(home);
     command.set_env("HOME", home_text).set_env("USERPROFILE", home_text).set_env("SPT_HOME", platform::utf8_of(spt));
