@@ -6,7 +6,6 @@
 
 #include "platform/process.hpp"
 #include "runner/text/utf8.hpp"
-#include "tests/support/command.hpp"
 #include "tests/support/isolated_home.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -18,10 +17,14 @@ constexpr std::string_view kBuildTimeNimbrel = INTAKE_NIMBREL_BUILD_PATH;
 
 }  // namespace
 
+intake::CommandSpec nimbrel_command(const std::filesystem::path& home) {
+    return intake::nimbrel_home_command(home, kBuildTimeNimbrel);
+}
+
 std::optional<std::string> spawn_case_failure() {
     platform::Result<intake::TempDirHandle> home = intake::make_temp_dir();
     if (!home) return "make_temp_dir: " + home.error().describe();
-    intake::CommandSpec command = intake::nimbrel_home_command(home->path(), kBuildTimeNimbrel);
+    intake::CommandSpec command = nimbrel_command(home->path());
     command.add_args({"new-alarm", "test-id", "+1h"}).set_stdin("stdin reminder body");
     platform::Result<intake::CommandResult> result = intake::run_command(command);
     if (!result) return "spawn nimbrel: " + result.error().describe();

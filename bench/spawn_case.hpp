@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
+
+#include "tests/support/command.hpp"
 
 namespace bench {
 
@@ -15,6 +18,10 @@ namespace bench {
 // Laying out the home fails through the suite's own failure, which
 // GoogleTest reports as an exception thrown by the test.
 std::optional<std::string> spawn_case_failure();
+
+// Lays out home for nimbrel, as the intake suite does, and returns a command
+// for it without arguments.
+intake::CommandSpec nimbrel_command(const std::filesystem::path& home);
 
 // How many cases a benchmark suite holds: SPAWN_CASES, default 100.
 std::size_t spawn_case_count();

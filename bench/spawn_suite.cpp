@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/case_copies.hpp"
 #include "bench/spawn_case.hpp"
 #include "runner/capture/failure.hpp"
-#include "runner/run/test_main.hpp"
 
 namespace {
 
@@ -19,18 +19,8 @@ runner::BodyResult spawn_case() {
 }  // namespace
 
 int main() {
-    std::size_t count = bench::spawn_case_count();
-    std::vector<std::string> names(count);
-    std::vector<runner::TestEntry> entries(count);
-    std::vector<const runner::TestEntry*> registry(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        names[i] = bench::spawn_case_name(i);
-        entries[i].name = names[i];
-        entries[i].source_path = "bench\\spawn_suite.cpp";
-        entries[i].test_kind = runner::TestKind::Integration;
-        entries[i].body = runner::TestFn(spawn_case);
-        registry[i] = &entries[i];
-    }
-    runner::test_main(registry);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < bench::spawn_case_count(); ++i) names.push_back(bench::spawn_case_name(i));
+    bench::run_case_copies(names, "bench\\spawn_suite.cpp", runner::TestKind::Integration, spawn_case);
     return 0;
 }
