@@ -1,7 +1,8 @@
 # Read by ctest through the include file of testrun_discover_tests(): lists
 # the suite's cases and declares one test per case. The declarations are
 # kept in a tests file and written afresh whenever the executable (or the
-# include file) is newer than it, so a rebuilt suite is listed again.
+# include file, or this script) is newer than it, so a rebuilt suite is
+# listed again.
 #
 # Set by the include file: testrun_executable, testrun_emulator,
 # testrun_prefix, testrun_working_directory, testrun_timeout,
@@ -9,6 +10,9 @@
 
 # ctest reads this with no cmake_minimum_required() of its own in effect.
 cmake_policy(VERSION 3.25)
+
+# A change to this script lists the cases again too.
+set(testrun_listing_script "${CMAKE_CURRENT_LIST_FILE}")
 
 # A bracket argument holding text verbatim, whatever brackets it contains.
 function(testrun_bracket out text)
@@ -116,7 +120,8 @@ function(testrun_declare_cases)
   endif()
   if(NOT EXISTS "${testrun_tests_file}"
      OR "${testrun_executable}" IS_NEWER_THAN "${testrun_tests_file}"
-     OR "${testrun_include_file}" IS_NEWER_THAN "${testrun_tests_file}")
+     OR "${testrun_include_file}" IS_NEWER_THAN "${testrun_tests_file}"
+     OR "${testrun_listing_script}" IS_NEWER_THAN "${testrun_tests_file}")
     execute_process(
       COMMAND "${testrun_cmake}" -E env TESTRUN_ALLOW_UNSTABLE=1
               ${testrun_emulator} "${testrun_executable}" -Z unstable-options --format json --list
