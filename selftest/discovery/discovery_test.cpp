@@ -88,6 +88,13 @@ TEST(DiscoveryTest, IntakeCasesAreTheSuitesListing) {
     }
 }
 
+TEST(DiscoveryTest, IntakeCasesPassAgainstOurNimbrelWhateverTheShellNames) {
+    e2e::ExeRun run = e2e::run_program(INTAKE_CTEST_COMMAND, {"--test-dir", INTAKE_SUITE_TEST_DIR, "-R", "^new_alarm_intake/"},
+                                       {{"TESTRUN_BIN_EXE_nimbrel", "/nonexistent/nimbrel"}});
+    EXPECT_EQ(run.code, 0u) << run.out << run.err;
+    EXPECT_NE(run.out.find("100% tests passed, 0 tests failed out of 3"), std::string::npos) << run.out;
+}
+
 // A throw-away CMake project that declares an imported suite through the
 // discovery function, with a fake emulator that logs each command it runs.
 class DiscoveryProject : public testing::Test {
