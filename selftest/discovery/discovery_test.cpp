@@ -26,8 +26,13 @@ struct DiscoveredTest {
 };
 
 // The tests ctest knows in a build directory, as its JSON view shows them.
+// Tools and programs of the build, as paths.
+fs::path ctest_program() { return platform::path_from_utf8(INTAKE_CTEST_COMMAND); }
+fs::path cmake_program() { return platform::path_from_utf8(INTAKE_CMAKE_COMMAND); }
+fs::path built(std::string_view name) { return platform::path_from_utf8(e2e::bin(name)); }
+
 std::vector<DiscoveredTest> ctest_tests(const fs::path& build, const std::string& regex) {
-    e2e::ExeRun run = e2e::run_program(INTAKE_CTEST_COMMAND,
+    e2e::ExeRun run = e2e::run_program(ctest_program(),
                                        {"--test-dir", platform::utf8_of(build), "--show-only=json-v1", "-R", regex});
     EXPECT_EQ(run.code, 0u) << run.err;
     std::optional<selftest::JsonValue> view = selftest::JsonParser(run.out).document();
@@ -72,12 +77,12 @@ std::vector<std::string> with_prefix(const std::string& prefix, const std::vecto
 }
 
 TEST(DiscoveryTest, IntakeCasesAreTheSuitesListing) {
-    const fs::path suite = e2e::bin("new_alarm_intake");
+    const fs::path suite = built("new_alarm_intake");
     std::vector<std::string> cases = listed_names(suite);
     ASSERT_EQ(cases.size(), 3u);
     // The suite's own test directory: a ctest there keeps its log apart from
     // the ctest running this test.
-    std::vector<DiscoveredTest> tests = ctest_tests(INTAKE_SUITE_TEST_DIR, "^new_alarm_intake/");
+    std::vector<DiscoveredTest> tests = ctest_tests(platform::path_from_utf8(INTAKE_SUITE_TEST_DIR), "^new_alarm_intake/");
     EXPECT_EQ(names_of(tests), with_prefix("new_alarm_intake/", cases));
     for (std::size_t i = 0; i < tests.size() && i < cases.size(); ++i) {
         EXPECT_EQ(tests[i].filter(), "--exact " + cases[i]);
@@ -89,7 +94,7 @@ TEST(DiscoveryTest, IntakeCasesAreTheSuitesListing) {
 }
 
 TEST(DiscoveryTest, IntakeCasesPassAgainstOurNimbrelWhateverTheShellNames) {
-    e2e::ExeRun run = e2e::run_program(INTAKE_CTEST_COMMAND, {"--test-dir", INTAKE_SUITE_TEST_DIR, "-R", "^new_alarm_intake/"},
+    e2e::ExeRun run = e2e::run_program(ctest_program(), {"--test-dir", INTAKE_SUITE_TEST_DIR, "-R", "^new_alarm_intake/"},
                                        {{"TESTRUN_BIN_EXE_nimbrel", "/nonexistent/nimbrel"}});
     EXPECT_EQ(run.code, 0u) << run.out << run.err;
     EXPECT_NE(run.out.find("100% tests passed, 0 tests failed out of 3"), std::string::npos) << run.out;
@@ -100,7 +105,7 @@ TEST(DiscoveryTest, IntakeCasesPassAgainstOurNimbrelWhateverTheShellNames) {
 class DiscoveryProject : public testing::Test {
 protected:
     void SetUp() override {
-        e2e::ExeRun cmake = e2e::run_program(INTAKE_CMAKE_COMMAND, {"--version"});
+        e2e::ExeRun cmake = e2e::run_program(cmake_program(), {"--version"});
         if (cmake.code != 0) GTEST_SKIP() << "cmake cannot run here: " << cmake.err;
         platform::Result<intake::TempDirHandle> made = intake::make_temp_dir();
         ASSERT_TRUE(made) << made.error().describe();
@@ -133,14 +138,14 @@ protected:
 
     void configure() {
         e2e::ExeRun run = e2e::run_program(
-            INTAKE_CMAKE_COMMAND, {"-S", platform::utf8_of(dir_->path()), "-B", platform::utf8_of(build()), "-G", "Ninja",
+            cmake_program(), {"-S", platform::utf8_of(dir_->path()), "-B", platform::utf8_of(build()), "-G", "Ninja",
                                    "-DCMAKE_CROSSCOMPILING_EMULATOR=" + platform::utf8_of(emulator())});
         ASSERT_EQ(run.code, 0u) << run.out << run.err;
     }
 
     e2e::ExeRun ctest(std::vector<std::string> args) {
         args.insert(args.begin(), {"--test-dir", platform::utf8_of(build())});
-        return e2e::run_program(INTAKE_CTEST_COMMAND, std::move(args));
+        return e2e::run_program(ctest_program(), std::move(args));
     }
 
     std::string emulator_log() const {
@@ -152,9 +157,9 @@ protected:
 };
 
 TEST_F(DiscoveryProject, EveryCaseOfTheFixtureRegistryIgnoredOnesDisabled) {
-    install_suite(e2e::bin("registry_fixture"));
+    install_suite(built("registry_fixture"));
     configure();
-    std::vector<std::string> cases = listed_names(e2e::bin("registry_fixture"));
+    std::vector<std::string> cases = listed_names(built("registry_fixture"));
     std::vector<DiscoveredTest> tests = ctest_tests(build(), ".");
     EXPECT_EQ(names_of(tests), with_prefix("suite/", cases));
     // The fixture's ignored cases, as its source declares them.
@@ -168,7 +173,7 @@ TEST_F(DiscoveryProject, EveryCaseOfTheFixtureRegistryIgnoredOnesDisabled) {
 }
 
 TEST_F(DiscoveryProject, DiscoveredTestsRunTheirCaseThroughTheEmulator) {
-    install_suite(e2e::bin("registry_fixture"));
+    install_suite(built("registry_fixture"));
     configure();
     EXPECT_EQ(ctest({"-R", "^suite/passes$"}).code, 0u);
     EXPECT_NE(ctest({"-R", "^suite/fails_check$"}).code, 0u);
@@ -184,13 +189,13 @@ TEST_F(DiscoveryProject, DiscoveredTestsRunTheirCaseThroughTheEmulator) {
 }
 
 TEST_F(DiscoveryProject, ARebuiltSuiteIsListedAgainWithoutCMake) {
-    install_suite(e2e::bin("registry_fixture"));
+    install_suite(built("registry_fixture"));
     configure();
-    EXPECT_EQ(names_of(ctest_tests(build(), ".")), with_prefix("suite/", listed_names(e2e::bin("registry_fixture"))));
+    EXPECT_EQ(names_of(ctest_tests(build(), ".")), with_prefix("suite/", listed_names(built("registry_fixture"))));
     // Another registry in the same place, as if cases had been added and the
     // suite rebuilt; CMake does not run again.
-    install_suite(e2e::bin("new_alarm_intake"));
-    EXPECT_EQ(names_of(ctest_tests(build(), ".")), with_prefix("suite/", listed_names(e2e::bin("new_alarm_intake"))));
+    install_suite(built("new_alarm_intake"));
+    EXPECT_EQ(names_of(ctest_tests(build(), ".")), with_prefix("suite/", listed_names(built("new_alarm_intake"))));
 }
 
 TEST_F(DiscoveryProject, ASuiteThatCannotBeListedIsOneFailingTest) {
