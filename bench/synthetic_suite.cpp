@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/case_copies.hpp"
 #include "platform/process.hpp"
 #include "runner/capture/print.hpp"
-#include "runner/run/test_main.hpp"
 
 namespace {
 
@@ -31,15 +31,6 @@ int main() {
     names.reserve(count);
     for (std::size_t i = 0; i < count; ++i) names.push_back("synthetic_case_" + std::to_string(1000000 + i));
 
-    std::vector<runner::TestEntry> entries(count);
-    std::vector<const runner::TestEntry*> registry(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        entries[i].name = names[i];
-        entries[i].source_path = "bench\\synthetic_suite.cpp";
-        entries[i].test_kind = runner::TestKind::Unit;
-        entries[i].body = runner::TestFn(synthetic_case);
-        registry[i] = &entries[i];
-    }
-    runner::test_main(registry);
+    bench::run_case_copies(names, "bench\\synthetic_suite.cpp", runner::TestKind::Unit, synthetic_case);
     return 0;
 }

@@ -7,10 +7,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "platform/fs.hpp"
-#include "platform/path_text.hpp"
 #include "runner/capture/failure.hpp"
 #include "runner/entry.hpp"
 #include "runner/run/test_main.hpp"
@@ -18,6 +16,7 @@
 #include "runner/text/utf8.hpp"
 #include "tests/support/command.hpp"
 #include "tests/support/expect.hpp"
+#include "tests/support/isolated_home.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace intake {
@@ -29,37 +28,10 @@ using runner::raise_case_failure;
 // The absolute path of nimbrel as the build reported it; only settings.json
 // shows it. The command itself finds nimbrel at run time.
 constexpr std::string_view kBuildTimeNimbrel = INTAKE_NIMBREL_BUILD_PATH;
-constexpr std::string_view kLiveAgentIds = R"({"ids":[],"last_used":""})";
-
-std::string forward_slash_path(std::string_view path) {
-    std::string text(path);
-    for (char& c : text) {
-        if (c == '\\') c = '/';
-    }
-    return text;
-}
-
-std::string settings_text() {
-    std::string path = forward_slash_path(kBuildTimeNimbrel);
-    return R"({"env":{"NIMBREL":")" + path + R"(","LIVE":")" + path + R"( live"},"hooks":{}})";
-}
 
 // Lays out the isolated home for nimbrel and returns a command for it with
 // the home's environment and no arguments yet.
-CommandSpec nimbrel_command(const fs::path& home) {
-    fs::path claude = home / ".claude";
-    expect_ok(platform::create_directories(claude));
-    expect_ok(platform::write_file(claude / "settings.json", settings_text()));
-    expect_ok(platform::write_file(claude / "LIVE_AGENT_IDS.json", kLiveAgentIds));
-    fs::path spt = home / "spt";
-    expect_ok(platform::create_directories(spt));
-    std::variant<CommandSpec, LookupError> found = command_for_binary("nimbrel");
-    if (auto* error = std::get_if<LookupError>(&found)) fail_with_unexpected_error(error->describe());
-    CommandSpec command = std::get<CommandSpec>(std::move(found));
-    const std::string home_text = platform::utf8_of(home);
-    command.set_env("HOME", home_text).set_env("USERPROFILE", home_text).set_env("SPT_HOME", platform::utf8_of(spt));
-    return command;
-}
+CommandSpec nimbrel_command(const fs::path& home) { return nimbrel_home_command(home, kBuildTimeNimbrel); }
 
 CommandResult run_nimbrel(const CommandSpec& command) {
     platform::Result<CommandResult> result = run_command(command);
@@ -142,11 +114,11 @@ constexpr runner::TestEntry intake_case(std::string_view name, std::uint64_t lin
 }
 
 constexpr runner::TestEntry kMessageFileBodyAccepted =
-    intake_case("message_file_body_accepted", 89, runner::body_shim<message_file_body_accepted>);
+    intake_case("message_file_body_accepted", 61, runner::body_shim<message_file_body_accepted>);
 constexpr runner::TestEntry kPositionalMangledBodyRejected =
-    intake_case("positional_mangled_body_rejected", 106, runner::body_shim<positional_mangled_body_rejected>);
+    intake_case("positional_mangled_body_rejected", 78, runner::body_shim<positional_mangled_body_rejected>);
 constexpr runner::TestEntry kStdinBodyAccepted =
-    intake_case("stdin_body_accepted", 72, runner::body_shim<stdin_body_accepted>);
+    intake_case("stdin_body_accepted", 44, runner::body_shim<stdin_body_accepted>);
 
 }  // namespace
 

@@ -137,8 +137,8 @@ TEST(SuiteTest, NimbrelThatCannotBeFoundOrStarted) {
         std::string_view call;
     };
     for (const Row& row : std::vector<Row>{
-             {dir.path().string(), "an operation returned an error: NotAFile(\"" + dir.path().string() + "\")", "fail_with_unexpected_error"},
-             {"/nonexistent/nimbrel", "an operation returned an error: NotAFile(\"/nonexistent/nimbrel\")", "fail_with_unexpected_error"},
+             {dir.path().string(), "an operation returned an error: NotAFile(\"" + dir.path().string() + "\")", "nimbrel_home_command"},
+             {"/nonexistent/nimbrel", "an operation returned an error: NotAFile(\"/nonexistent/nimbrel\")", "nimbrel_home_command"},
              {(dir.path() / "not-executable").string(),
               "spawn nimbrel: os error 13 (PermissionDenied): Permission denied; path: \"" +
                   (dir.path() / "not-executable").string() + "\"",

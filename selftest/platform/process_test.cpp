@@ -79,6 +79,24 @@ TEST_F(ProcessTest, LargeInputAndOutputOnEveryStreamDoNotStall) {
     EXPECT_EQ(flood.err.size(), 5u * 1024 * 1024);
 }
 
+TEST_F(ProcessTest, ReadingToTheEndAppendsEveryByteInOrder) {
+    // No byte repeats with a period that divides the reader's block sizes.
+    std::string input;
+    for (std::size_t i = 0; i < 3 * 1024 * 1024 + 17; ++i) input.push_back(static_cast<char>(i * 7 % 251));
+    platform::Result<platform::Child> child = platform::spawn_child({kChild, {"cat"}, {}, {}});
+    ASSERT_TRUE(child.ok());
+    std::thread writer([&] {
+        (void)child->stdin_pipe().write_all(input);
+        child->stdin_pipe().close();
+    });
+    std::string out = "held before:";
+    EXPECT_TRUE(child->stdout_pipe().read_to_end(out).ok());
+    writer.join();
+    EXPECT_EQ(*child->wait(), 0u);
+    EXPECT_EQ(out.size(), 12 + input.size());
+    EXPECT_TRUE(out == "held before:" + input);
+}
+
 TEST_F(ProcessTest, WritingToAChildThatStoppedReadingIsAnErrorNotASignal) {
     platform::Result<platform::Child> child = platform::spawn_child({kChild, {"ignore-stdin"}, {}, {}});
     ASSERT_TRUE(child.ok());
