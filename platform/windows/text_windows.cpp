@@ -3,7 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/read_blocks.hpp"
 #include "platform/windows/win32.hpp"
+
+namespace platform {
+
+// Large pages need a privilege that programs do not have: nothing to ask for.
+void advise_huge_pages(char*, std::size_t) {}
+
+}  // namespace platform
 
 namespace platform::windows {
 
@@ -114,29 +122,27 @@ Status write_all_handle(HANDLE handle, std::string_view bytes) {
 }
 
 Status read_to_end_handle(HANDLE handle, std::string& out) {
-    // Read straight into the string's spare room: reader threads may run on
-    // small stacks, so no large buffer on the stack.
-    constexpr std::size_t kChunk = 64 * 1024;
     // A pipe also hands out empty reads (a writer's zero-byte write); only
     // a file or a device ends with one.
     const bool is_pipe = ::GetFileType(handle) == FILE_TYPE_PIPE;
-    std::size_t filled = out.size();
+    ReadBlocks blocks;
     for (;;) {
-        if (out.size() < filled + kChunk) out.resize(std::max(out.size() * 2, filled + kChunk));
-        DWORD room = static_cast<DWORD>(std::min<std::size_t>(out.size() - filled, 1u << 30));
+        char* room = blocks.room();
         DWORD got = 0;
-        if (!::ReadFile(handle, out.data() + filled, room, &got, nullptr)) {
+        if (!::ReadFile(handle, room, static_cast<DWORD>(std::min<std::size_t>(blocks.room_size(), 1u << 30)), &got,
+                        nullptr)) {
             DWORD code = ::GetLastError();
-            out.resize(filled);
+            // What arrived before the error is kept.
+            blocks.move_into(out);
             // The write end closed: for a pipe that is the end of input.
             if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return {};
             return win32_error(code);
         }
         if (got == 0 && !is_pipe) {
-            out.resize(filled);
+            blocks.move_into(out);
             return {};
         }
-        filled += got;
+        blocks.took(got);
     }
 }
 
