@@ -24,7 +24,7 @@ struct ExeRun {
 inline const std::vector<std::string> kRunnerVariables = {
     "TESTRUN_NOCAPTURE",      "TESTRUN_SHUFFLE",      "TESTRUN_SHUFFLE_SEED",    "TESTRUN_TEST_THREADS",
     "TESTRUN_TIME_UNIT",      "TESTRUN_TIME_INTEGRATION", "TESTRUN_TIME_DOCTEST", "TESTRUN_ALLOW_UNSTABLE",
-    "TESTRUN_MIN_STACK",      "TESTRUN_BACKTRACE",    "TESTRUN_BIN_EXE_nimbrel", "TESTRUN_TARGET_X86_64_LINUX_GNU_RUNNER",
+    "TESTRUN_MIN_STACK",      "TESTRUN_BACKTRACE",    "TESTRUN_BIN_EXE_nimbrel", std::string(intake::runner_wrapper_variable()),
     "TERM",                   "MSYSCON",              "FAKE_NIMBREL_MODE",
 };
 

@@ -25,9 +25,7 @@ constexpr std::string_view kDeclaration = R"(<?xml version="1.0" encoding="UTF-8
 
 void expect_valid_junit(const std::string& document) {
     EXPECT_TRUE(selftest::parse_xml(document)) << "not well-formed: " << document;
-    const selftest::LintResult lint = selftest::xmllint_junit(document);
-    ASSERT_TRUE(lint.started) << lint.messages;
-    EXPECT_EQ(lint.exit_code, 0u) << lint.messages << "\n" << document;
+    selftest::expect_schema_valid(document);
 }
 
 std::string suite_open(std::string_view failures, std::string_view tests, std::string_view skipped) {
