@@ -27,6 +27,14 @@ std::vector<std::string> exact(std::vector<std::string> names, std::vector<std::
     return options;
 }
 
+// Normalised, and with the column of each failed check in the fixture masked:
+// the line is the fixture's, the column the compiler's (the call's name, or
+// the parenthesis after it).
+std::string normalised(const std::string& text) {
+    static const std::regex check("(selftest/fixtures/registry_fixture\\.cpp:[0-9]+):[0-9]+:");
+    return std::regex_replace(e2e::normalise(text), check, "$1:<C>:");
+}
+
 std::size_t count(const std::string& text, std::string_view part) {
     std::size_t n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -67,7 +75,7 @@ TEST(RunLoopE2eTest, OutcomesOfEveryKindOfCase) {
                                     {"--test-threads", "1"}));
     EXPECT_EQ(run.code, 101u);
     // Where the runner catches a foreign failure is its own business.
-    std::string out = std::regex_replace(e2e::normalise(run.out), std::regex("runner/run/run_case.cpp:[0-9]+:[0-9]+"),
+    std::string out = std::regex_replace(normalised(run.out), std::regex("runner/run/run_case.cpp:[0-9]+:[0-9]+"),
                                          "runner/run/run_case.cpp:<L>:<C>");
     EXPECT_EQ(out,
               "\nrunning 8 tests\n"
@@ -81,7 +89,7 @@ TEST(RunLoopE2eTest, OutcomesOfEveryKindOfCase) {
               "test should_panic_plain - should panic ... ok\n"
               "\nfailures:\n\n"
               "---- should_panic_expected_mismatch stdout ----\n"
-              "\nthread 'should_panic_expected_mismatch' (<TID>) panicked at selftest/fixtures/registry_fixture.cpp:50:46:\n"
+              "\nthread 'should_panic_expected_mismatch' (<TID>) panicked at selftest/fixtures/registry_fixture.cpp:50:<C>:\n"
               "bang\n"
               "note: run with `TESTRUN_BACKTRACE=1` environment variable to display a backtrace\n"
               "note: panic did not contain expected string\n      panic message: \"bang\"\n expected substring: \"boom\"\n"
@@ -131,12 +139,12 @@ TEST(RunLoopE2eTest, FailFastWithTwoThreadsStopsAtTheFirstFailureWithoutWaitingF
                               {{"FIXTURE_SLEEP_MS", "30000"}, {"FIXTURE_MARKER", platform::utf8_of(marker)}});
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(run.code, 101u);
-    EXPECT_EQ(e2e::normalise(run.out),
+    EXPECT_EQ(normalised(run.out),
               "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 3 }\n"
               "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"fails_check\" }\n"
               "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"sleeps\" }\n"
               "{ \"type\": \"test\", \"name\": \"fails_check\", \"event\": \"failed\", \"stdout\": \"\\nthread 'fails_check' "
-              "(<TID>) panicked at selftest/fixtures/registry_fixture.cpp:42:46:\\nboom\\nnote: run with "
+              "(<TID>) panicked at selftest/fixtures/registry_fixture.cpp:42:<C>:\\nboom\\nnote: run with "
               "`TESTRUN_BACKTRACE=1` environment variable to display a backtrace\\n\" }\n"
               "{ \"type\": \"suite\", \"event\": \"failed\", \"passed\": 0, \"failed\": 1, \"ignored\": 0, \"measured\": 0, "
               "\"filtered_out\": 15, \"exec_time\": <T> }\n");
@@ -207,8 +215,8 @@ TEST(CaptureE2eTest, WithoutCaptureOutputAndReportsGoToTheRealStreams) {
               "\nrunning 2 tests\ntest fails_check ... FAILED\ntest prints_and_passes ... out line\nok\n"
               "\nfailures:\n\nfailures:\n    fails_check\n\ntest result: FAILED. 1 passed; 1 failed; 0 ignored; "
               "0 measured; 16 filtered out; finished in <T>s\n\n");
-    EXPECT_EQ(e2e::normalise(run.err),
-              "\nthread 'fails_check' (<TID>) panicked at selftest/fixtures/registry_fixture.cpp:42:46:\nboom\n"
+    EXPECT_EQ(normalised(run.err),
+              "\nthread 'fails_check' (<TID>) panicked at selftest/fixtures/registry_fixture.cpp:42:<C>:\nboom\n"
               "note: run with `TESTRUN_BACKTRACE=1` environment variable to display a backtrace\nerr line 42\n");
 }
 
@@ -249,8 +257,8 @@ TEST(CaptureE2eTest, TheBacktraceVariableGivesTheNoteOrATraceInEveryReportShortO
 TEST(CaptureE2eTest, AFailureThatCannotPropagateShowsTheCapturedOutputThenEndsAbnormally) {
     e2e::ExeRun run = fixture(exact({"terminates"}, {"--ignored"}));
     EXPECT_EQ(run.code, 128u + 6u);  // SIGABRT
-    EXPECT_NE(e2e::normalise(run.out).find("captured before the end\n\nthread 'terminates' (<TID>) panicked at "
-                                           "selftest/fixtures/registry_fixture.cpp:58:57:\ncannot propagate\n"),
+    EXPECT_NE(normalised(run.out).find("captured before the end\n\nthread 'terminates' (<TID>) panicked at "
+                                       "selftest/fixtures/registry_fixture.cpp:58:<C>:\ncannot propagate\n"),
               std::string::npos)
         << run.out;
 }
