@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/path_text.hpp"
 #include "runner/console/report_formatter.hpp"
 #include "runner/console/tally.hpp"
 
@@ -46,7 +47,7 @@ struct NamePosition {
 // registry records exactly these, so they are read from the source itself
 // rather than written down here. 0:0 when the source holds no such line.
 inline NamePosition case_function_position(std::string_view name) {
-    std::ifstream source(std::filesystem::path(INTAKE_SOURCE_DIR) / "tests" / "new_alarm_intake.cpp");
+    std::ifstream source(platform::path_from_utf8(INTAKE_SOURCE_DIR) / "tests" / "new_alarm_intake.cpp");
     const std::string definition = "void " + std::string(name) + "(";
     std::uint64_t number = 0;
     for (std::string line; std::getline(source, line);) {

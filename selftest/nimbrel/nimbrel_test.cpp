@@ -222,18 +222,18 @@ TEST(ListAlarmsTest, EarliestFirstOnOneLineEach) {
     EXPECT_EQ(nimbrel::list_alarms({"--agent", "x"}, world.surroundings()).out, "b  2027-01-02T00:00:00Z  x  later\n");
 }
 
-// The built nimbrel, run in a home of its own; its store is home/spt unless
-// the test sets SPT_HOME itself.
+// The built nimbrel, run in a home of its own. Its store is home/spt unless
+// the test gives the child's SPT_HOME and HOME itself (an empty list: SPT_HOME
+// unset, HOME the home).
 class NimbrelRunTest : public ::testing::Test {
 protected:
     intake::CommandResult nimbrel(std::vector<std::string> args, std::optional<std::string> input = std::nullopt,
-                                  platform::EnvOverrides env = {{"SPT_HOME", "<home>/spt"}}) {
-        intake::CommandSpec command(fs::path(INTAKE_BIN_DIR) / "nimbrel", std::move(args));
-        command.remove_env("SPT_HOME").set_env("HOME", platform::utf8_of(home_.path()));
-        for (auto& [name, value] : env) {
-            if (value.rfind("<home>", 0) == 0) value = platform::utf8_of(home_.path()) + value.substr(6);
-            command.set_env(name, value);
-        }
+                                  std::optional<platform::EnvOverrides> store_env = std::nullopt) {
+        const std::string program = "nimbrel" + std::string(platform::executable_suffix());
+        intake::CommandSpec command(platform::path_from_utf8(INTAKE_BIN_DIR) / program, std::move(args));
+        command.remove_env("SPT_HOME").set_env("HOME", platform::utf8_of(home()));
+        if (!store_env) command.set_env("SPT_HOME", platform::utf8_of(home() / "spt"));
+        for (const auto& [name, value] : store_env.value_or(platform::EnvOverrides{})) command.set_env(name, value);
         if (input) command.set_stdin(*input);
         platform::Result<intake::CommandResult> result = intake::run_command(command);
         EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().describe());
@@ -305,14 +305,15 @@ TEST_F(NimbrelRunTest, AMessageFileLineEndIsDroppedWholeCrLfToo) {
 }
 
 TEST_F(NimbrelRunTest, AnEmptySptHomeCountsAsUnset) {
-    intake::CommandResult stored = nimbrel({"new-alarm", "test-id", "+1h"}, "in the home", {{"SPT_HOME", ""}});
+    intake::CommandResult stored =
+        nimbrel({"new-alarm", "test-id", "+1h"}, "in the home", platform::EnvOverrides{{"SPT_HOME", ""}});
     EXPECT_EQ(stored.exit_code, 0u) << stored.stderr_bytes;
     EXPECT_TRUE(platform::exists(home() / ".spt" / "alarms.jsonl"));
-    intake::CommandResult listed = nimbrel({"list-alarms"}, std::nullopt, {});
+    intake::CommandResult listed = nimbrel({"list-alarms"}, std::nullopt, platform::EnvOverrides{});
     EXPECT_EQ(listed_agents_and_bodies(listed.stdout_bytes), (std::vector<std::string>{"test-id  in the home"}));
 
     intake::CommandResult nowhere =
-        nimbrel({"new-alarm", "test-id", "+1h"}, "lost", {{"SPT_HOME", ""}, {"HOME", ""}});
+        nimbrel({"new-alarm", "test-id", "+1h"}, "lost", platform::EnvOverrides{{"SPT_HOME", ""}, {"HOME", ""}});
     EXPECT_EQ(nowhere.exit_code, 1u);
     EXPECT_EQ(nowhere.stderr_bytes, "NEW-ALARM-FAILED: neither SPT_HOME nor HOME is set\n");
 }
