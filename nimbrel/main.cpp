@@ -20,14 +20,17 @@ constexpr std::string_view kHelp =
     "  nimbrel --help\n"
     "\n"
     "new-alarm stores an alarm for an agent. <when> is +N followed by m, h or d\n"
-    "(minutes, hours, days from now) or a UTC time such as 2027-01-31T09:30:00Z.\n"
+    "(minutes, hours, days from now) or a UTC time such as 2027-01-31T09:30:00Z;\n"
+    "it must lie after now and at most 100 years (of 365.2425 days) ahead.\n"
     "The body comes from the file named by --message-file, from the words after\n"
-    "\"--\", or else from standard input. On success it prints the alarm's id on\n"
-    "standard output and NEW-ALARM-SCHEDULED on standard error; a refused request\n"
-    "prints NEW-ALARM-INVALID and the reason, and exits with status 2.\n"
+    "\"--\", or else from standard input. One line end at its end (LF or CR LF)\n"
+    "is dropped; what is left must be UTF-8 text of at most 65536 bytes, not all\n"
+    "blank. On success it prints the alarm's id on standard output and\n"
+    "NEW-ALARM-SCHEDULED on standard error; a refused request prints\n"
+    "NEW-ALARM-INVALID and the reason, and exits with status 2.\n"
     "\n"
     "Alarms are kept in alarms.jsonl in $SPT_HOME (or .spt in $HOME, else in\n"
-    "%USERPROFILE%).\n";
+    "%USERPROFILE%; an empty variable counts as unset).\n";
 
 std::string new_alarm_id() {
     platform::Result<std::uint64_t> random = platform::os_random_u64();

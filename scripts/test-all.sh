@@ -2,12 +2,15 @@
 # Builds and runs every test: the plain build (warnings as errors), then the
 # AddressSanitizer + UndefinedBehaviorSanitizer build and the ThreadSanitizer
 # build, each in a build directory of its own; then the fuzz targets for a
-# bounded time, and the intake suite against our own nimbrel.
+# bounded time, and the intake suite against our own nimbrel; then the
+# Windows x86-64 build (mingw-w64, warnings as errors) with every test that can
+# run on Windows under Wine, the checks that need Linux tools driving the
+# Windows executables through Wine, and the suite against nimbrel.exe.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
-INTAKE_WITH_FUZZ=1 scripts/setup.sh
+INTAKE_WITH_FUZZ=1 INTAKE_WITH_WINDOWS=1 scripts/setup.sh
 jobs=$(nproc)
 
 build_and_test() {
@@ -48,3 +51,15 @@ done
 
 echo "=== the intake suite against nimbrel"
 build/bin/new_alarm_intake
+
+echo "=== Windows x86-64 under Wine"
+source scripts/wine-env.sh build-win
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DINTAKE_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C build-win -j "$jobs"
+ctest --test-dir build-win --output-on-failure -j "$jobs"
+echo "--- Linux tools on the Windows executables"
+INTAKE_WINDOWS_BIN_DIR="$PWD/build-win/bin" ctest --test-dir build --output-on-failure -R '^WineE2e'
+echo "--- the intake suite against nimbrel.exe"
+wine build-win/bin/new_alarm_intake.exe
+wineserver -k || true

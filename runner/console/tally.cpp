@@ -33,4 +33,9 @@ void RunTally::record(CompletedCase completed) {
         completed.outcome);
 }
 
+void ListTally::record(const TestEntry& entry) {
+    ++(entry.is_benchmark() ? benchmarks : tests);
+    if (entry.ignore) ++ignored;
+}
+
 }  // namespace runner

@@ -50,6 +50,9 @@ struct ListTally {
     std::uint64_t benchmarks = 0;
     std::uint64_t ignored = 0;
     std::optional<LogFile> log_file;
+
+    // Counts one listed entry, as selected.
+    void record(const TestEntry& entry);
 };
 
 }  // namespace runner

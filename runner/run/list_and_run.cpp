@@ -41,8 +41,7 @@ IoStatus list_cases(const RunOptions& options, Registry registry, ReportStream& 
 
     if (IoStatus started = formatter->list_start(); !started) return started;
     for (const TestEntry& entry : select_cases(options, registry)) {
-        ++(entry.is_benchmark() ? tally.benchmarks : tally.tests);
-        if (entry.ignore) ++tally.ignored;
+        tally.record(entry);
         if (IoStatus listed = formatter->list_entry(entry, entry.kind_word()); !listed) return listed;
         if (tally.log_file) {
             if (IoStatus logged = tally.log_file->write_listed(entry); !logged) return logged;

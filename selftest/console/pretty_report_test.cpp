@@ -27,8 +27,7 @@ TEST(PrettyReport, ThreePassingCasesReadTheSameWithOneOrManyThreads) {
     for (bool multi_thread : {false, true}) {
         StringStream out;
         PrettyReport report = pretty(out, settings(false, 0, multi_thread));
-        RunResult run = drive_run(report, all_pass());
-        EXPECT_TRUE(run.success);
+        EXPECT_TRUE(run_succeeded(report, all_pass()));
         EXPECT_EQ(out.text(), kThreeOk + summary("ok", 3, 0)) << "multi_thread " << multi_thread;
     }
 }
@@ -50,9 +49,8 @@ TEST(PrettyReport, NameShowsAtStartOnlyWithOneThread) {
 TEST(PrettyReport, FailureShowsItsOutputBlockAndName) {
     StringStream out;
     PrettyReport report = pretty(out);
-    RunResult run = drive_run(report, {completed(kMessageFile, Passed{}), completed(kPositional, Failed{}, "X\n"),
-                                       completed(kStdin, Passed{})});
-    EXPECT_FALSE(run.success);
+    EXPECT_FALSE(run_succeeded(report, {completed(kMessageFile, Passed{}), completed(kPositional, Failed{}, "X\n"),
+                                        completed(kStdin, Passed{})}));
     EXPECT_EQ(out.text(),
               "\nrunning 3 tests\n"
               "test message_file_body_accepted ... ok\n"
@@ -68,12 +66,12 @@ TEST(PrettyReport, FailureShowsItsOutputBlockAndName) {
 TEST(PrettyReport, FilteredRunAndEmptyRun) {
     StringStream out;
     PrettyReport report = pretty(out);
-    drive_run(report, {completed(kStdin, Passed{})}, 2);
+    EXPECT_TRUE(run_succeeded(report, {completed(kStdin, Passed{})}, filtered_run(2)));
     EXPECT_EQ(out.text(), "\nrunning 1 test\ntest stdin_body_accepted ... ok\n" + summary("ok", 1, 0, 0, 2));
 
     StringStream empty;
     PrettyReport none = pretty(empty);
-    EXPECT_TRUE(drive_run(none, {}, 3).success);
+    EXPECT_TRUE(run_succeeded(none, {}, filtered_run(3)));
     EXPECT_EQ(empty.text(), "\nrunning 0 tests\n" + summary("ok", 0, 0, 0, 3));
 }
 
@@ -87,8 +85,8 @@ TEST(PrettyReport, ShuffleSeedInHeader) {
 TEST(PrettyReport, SectionsKeepArrivalOrderOfOutputAndSortNames) {
     StringStream out;
     PrettyReport report = pretty(out);
-    drive_run(report, {completed(kStdin, Failed{}, "late"), completed(kMessageFile, Failed{}),
-                       completed(kPositional, FailedWithMessage{"expected NEW-ALARM-INVALID"}, "got \xff")});
+    EXPECT_FALSE(run_succeeded(report, {completed(kStdin, Failed{}, "late"), completed(kMessageFile, Failed{}),
+                                        completed(kPositional, FailedWithMessage{"expected NEW-ALARM-INVALID"}, "got \xff")}));
     EXPECT_NE(out.text().find("\nfailures:\n"
                               "\n---- stdin_body_accepted stdout ----\nlate\n"
                               "---- positional_mangled_body_rejected stdout ----\n"
@@ -105,7 +103,7 @@ TEST(PrettyReport, SectionsKeepArrivalOrderOfOutputAndSortNames) {
 TEST(PrettyReport, TimeLimitFailuresHaveTheirOwnSection) {
     StringStream out;
     PrettyReport report = pretty(out);
-    drive_run(report, {completed(kMessageFile, TimeLimitExceeded{}, "slow\n"), completed(kStdin, Passed{})});
+    EXPECT_FALSE(run_succeeded(report, {completed(kMessageFile, TimeLimitExceeded{}, "slow\n"), completed(kStdin, Passed{})}));
     EXPECT_EQ(out.text(),
               "\nrunning 2 tests\n"
               "test message_file_body_accepted ... FAILED (time limit exceeded)\n"
@@ -127,7 +125,8 @@ TEST(PrettyReport, ShowOutputWithoutPassesAndIgnoredCases) {
 
     StringStream out;
     PrettyReport report = pretty(out);
-    drive_run(report, {completed(ignored, Ignored{}), completed(plain_ignored, Ignored{})}, 0, true);
+    EXPECT_TRUE(run_succeeded(report, {completed(ignored, Ignored{}), completed(plain_ignored, Ignored{})},
+                              filtered_run(0, true)));
     EXPECT_EQ(out.text(),
               "\nrunning 2 tests\n"
               "test slow_case ... ignored, needs a network\n"

@@ -33,7 +33,7 @@ TEST(ReportErrors, RunFinishStopsAtTheFailedWrite) {
             }
             platform::Result<bool> finish = report->run_finish(tally);
             ASSERT_FALSE(finish.ok()) << "terse " << terse << " fail_at " << fail_at;
-            EXPECT_EQ(finish.error().code, std::errc::no_space_on_device);
+            EXPECT_EQ(finish.error().code, std::errc::broken_pipe);
             EXPECT_EQ(out.writes(), fail_at) << "terse " << terse << ": nothing is written after the error";
         }
     }

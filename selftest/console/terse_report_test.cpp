@@ -18,7 +18,7 @@ TEST(TerseReport, FullLineHolds87Characters) {
     TerseReport report = terse(out);
     std::vector<CompletedCase> cases = passes(87 + 87 + 1);
     cases[3] = completed(kStdin, Ignored{});
-    drive_run(report, cases);
+    EXPECT_TRUE(run_succeeded(report, cases));
     const std::string line = std::string(3, '.') + "i" + std::string(83, '.');
     EXPECT_EQ(out.text(), "\nrunning 175 tests\n" + line + " 87/175\n" + std::string(87, '.') + " 174/175\n" + "." +
                               summary("ok", 174, 0, 1));
@@ -32,7 +32,7 @@ TEST(TerseReport, FailuresStandOnLinesOfTheirOwn) {
     cases.push_back(completed(kStdin, Passed{}));
     cases.push_back(completed(kMessageFile, TimeLimitExceeded{}));
     cases.push_back(completed(kPositional, FailedWithMessage{"no"}));
-    drive_run(report, cases);
+    EXPECT_FALSE(run_succeeded(report, cases));
     EXPECT_EQ(out.text(),
               "\nrunning 9 tests\n"
               "..... 5/9\n"
@@ -52,7 +52,7 @@ TEST(TerseReport, FailuresStandOnLinesOfTheirOwn) {
 TEST(TerseReport, OnlyTimeLimitFailuresLeaveTheFailuresSectionEmpty) {
     StringStream out;
     TerseReport report = terse(out);
-    drive_run(report, {completed(kStdin, TimeLimitExceeded{}, "slow\n", std::chrono::seconds(2))});
+    EXPECT_FALSE(run_succeeded(report, {completed(kStdin, TimeLimitExceeded{}, "slow\n", std::chrono::seconds(2))}));
     EXPECT_EQ(out.text(), "\nrunning 1 test\nstdin_body_accepted --- FAILED\n\nfailures:\n\nfailures:\n" +
                               summary("FAILED", 0, 1));
 }
@@ -64,7 +64,7 @@ TEST(TerseReport, SingleIgnoredCaseWithMessageGetsANote) {
 
     StringStream out;
     TerseReport report = terse(out);
-    drive_run(report, {completed(ignored, Ignored{})}, 2, true);
+    EXPECT_TRUE(run_succeeded(report, {completed(ignored, Ignored{})}, filtered_run(2, true)));
     EXPECT_EQ(out.text(), "\nrunning 1 test\ni\nsuccesses:\n\nsuccesses:\n" + summary("ok", 0, 0, 1, 2) +
                               "test: slow_case, ignore_message: needs a network\n\n");
 
@@ -75,7 +75,7 @@ TEST(TerseReport, SingleIgnoredCaseWithMessageGetsANote) {
                                              std::vector{completed(ignored, Ignored{}), completed(kStdin, Passed{})}}) {
         StringStream other;
         TerseReport again = terse(other);
-        drive_run(again, cases);
+        EXPECT_TRUE(run_succeeded(again, cases));
         EXPECT_EQ(other.text().find("ignore_message"), std::string::npos) << other.text();
     }
 }

@@ -78,7 +78,7 @@ TEST(ConsoleE2eTest, WithOneThreadTheCaseNameComesBeforeWhatTheCasePrints) {
         e2e::ExeRun run = fixture({"--no-capture", "--test-threads", row.threads, "--exact", "prints_and_passes"});
         EXPECT_EQ(e2e::normalise(run.out), "\nrunning 1 test\n" + row.lines +
                                                "\ntest result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; "
-                                               "16 filtered out; finished in <T>s\n\n");
+                                               "17 filtered out; finished in <T>s\n\n");
         EXPECT_EQ(run.err, "err line 42\n");
     }
 }
@@ -97,30 +97,30 @@ TEST(ConsoleE2eTest, TerseRunsIgnoredCasesAndTimes) {
         {{"-q", "--test-threads", "1", "--exact", "passes", "prints_and_passes", "returns_failure_text"},
          101,
          "\nrunning 3 tests\n.. 2/3\nreturns_failure_text --- FAILED\n\nfailures:\n\nfailures:\n    returns_failure_text\n" +
-             summary("FAILED", "2 passed; 1 failed; 0 ignored; 0 measured; 14")},
+             summary("FAILED", "2 passed; 1 failed; 0 ignored; 0 measured; 15")},
         // ... and as the first result it needs none; the dots after it end
         // with the line feed that opens the failures section.
         {{"-q", "--test-threads", "1", "--exact", "returns_failure_text", "should_panic_plain"},
          101,
          "\nrunning 2 tests\nreturns_failure_text --- FAILED\n.\nfailures:\n\nfailures:\n    returns_failure_text\n" +
-             summary("FAILED", "1 passed; 1 failed; 0 ignored; 0 measured; 15")},
+             summary("FAILED", "1 passed; 1 failed; 0 ignored; 0 measured; 16")},
         // Only terse adds the note of a single ignored case.
         {{"-q", "--exact", "ignored_with_message"},
          0,
-         "\nrunning 1 test\ni" + summary("ok", "0 passed; 0 failed; 1 ignored; 0 measured; 16") +
+         "\nrunning 1 test\ni" + summary("ok", "0 passed; 0 failed; 1 ignored; 0 measured; 17") +
              "test: ignored_with_message, ignore_message: not today\n\n"},
         {{"--exact", "ignored_with_message"},
          0,
          "\nrunning 1 test\ntest ignored_with_message ... ignored, not today\n" +
-             summary("ok", "0 passed; 0 failed; 1 ignored; 0 measured; 16")},
+             summary("ok", "0 passed; 0 failed; 1 ignored; 0 measured; 17")},
         // Times for the cases that ran, in the pretty format only.
         {{"-Zunstable-options", "--report-time", "--test-threads", "1", "--exact", "ignored_plain", "passes"},
          0,
          "\nrunning 2 tests\ntest ignored_plain ... ignored\ntest passes ... ok <<T>s>\n" +
-             summary("ok", "1 passed; 0 failed; 1 ignored; 0 measured; 15")},
+             summary("ok", "1 passed; 0 failed; 1 ignored; 0 measured; 16")},
         {{"-q", "-Zunstable-options", "--report-time", "--exact", "passes"},
          0,
-         "\nrunning 1 test\n." + summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 16")},
+         "\nrunning 1 test\n." + summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 17")},
     };
     for (const Row& row : rows) {
         e2e::ExeRun run = fixture(row.args);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/path_text.hpp"
+#include "selftest/common/built_programs.hpp"
 #include "tests/support/command.hpp"
 
 namespace e2e {
@@ -24,11 +26,13 @@ struct ExeRun {
 inline const std::vector<std::string> kRunnerVariables = {
     "TESTRUN_NOCAPTURE",      "TESTRUN_SHUFFLE",      "TESTRUN_SHUFFLE_SEED",    "TESTRUN_TEST_THREADS",
     "TESTRUN_TIME_UNIT",      "TESTRUN_TIME_INTEGRATION", "TESTRUN_TIME_DOCTEST", "TESTRUN_ALLOW_UNSTABLE",
-    "TESTRUN_MIN_STACK",      "TESTRUN_BACKTRACE",    "TESTRUN_BIN_EXE_nimbrel", "TESTRUN_TARGET_X86_64_LINUX_GNU_RUNNER",
-    "TERM",                   "MSYSCON",              "FAKE_NIMBREL_MODE",
+    "TESTRUN_MIN_STACK",      "TESTRUN_BACKTRACE",    "TESTRUN_BIN_EXE_nimbrel", std::string(intake::runner_wrapper_variable()),
+    "TERM",                   "MSYSCON",              "TERMINFO",                "TERMINFO_DIRS",
+    "FAKE_NIMBREL_MODE",
 };
 
-inline std::string bin(std::string_view name) { return std::string(INTAKE_BIN_DIR) + "/" + std::string(name); }
+// A program of this build, as text (UTF-8), with the platform's suffix.
+inline std::string bin(std::string_view name) { return platform::utf8_of(selftest::built_program(name)); }
 
 // Runs a program (a path, or a name looked up on PATH) with args and env on
 // top of a clean runner environment.

@@ -105,6 +105,31 @@ TEST(ListingE2eTest, WhatARunSelects) {
     }
 }
 
+// The registry of every kind of case holds 18 entries: one benchmark, and
+// three ignored entries (ignored_plain, ignored_with_message, terminates).
+TEST(ListingE2eTest, TheJsonListingCountsBenchmarksAndIgnoredEntries) {
+    struct Row {
+        std::vector<std::string> args;
+        std::string counts;
+    };
+    for (const Row& row : std::vector<Row>{
+             {{}, "\"tests\": 17, \"benchmarks\": 1, \"total\": 18, \"ignored\": 3"},
+             {{"--exact", "ignored_plain", "passes", "bench_sum"},
+              "\"tests\": 2, \"benchmarks\": 1, \"total\": 3, \"ignored\": 1"},
+             // Both modes that run ignored entries clear the flag on what they list.
+             {{"--include-ignored"}, "\"tests\": 17, \"benchmarks\": 1, \"total\": 18, \"ignored\": 0"},
+             {{"--ignored"}, "\"tests\": 3, \"benchmarks\": 0, \"total\": 3, \"ignored\": 0"},
+         }) {
+        std::vector<std::string> args{"-Zunstable-options", "--format", "json", "--list"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        e2e::ExeRun run = e2e::run_exe("registry_fixture", args, kUnstable);
+        EXPECT_EQ(run.code, 0u) << joined(args);
+        const std::vector<std::string> lines = lines_of(run.out);
+        ASSERT_FALSE(lines.empty()) << joined(args);
+        EXPECT_EQ(lines.back(), "{ \"type\": \"suite\", \"event\": \"completed\", " + row.counts + " }\n") << joined(args);
+    }
+}
+
 // Each discovered entry points at its case function's name in the suite's
 // source: the name itself, on one line, where "void <name>(" defines it.
 TEST(ListingE2eTest, TheJsonListingPointsAtEachCaseFunction) {

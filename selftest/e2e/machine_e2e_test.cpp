@@ -37,12 +37,6 @@ std::vector<std::string> event_lines(const std::string& out) {
     return lines;
 }
 
-void expect_valid_junit(const std::string& document) {
-    const selftest::LintResult lint = selftest::xmllint_junit(document);
-    ASSERT_TRUE(lint.started) << lint.messages;
-    EXPECT_EQ(lint.exit_code, 0u) << lint.messages << "\n" << document;
-}
-
 std::size_t count(const std::string& text, std::string_view part) {
     std::size_t n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -121,7 +115,7 @@ TEST(JunitE2eTest, APassingRunIsOneValidLine) {
                   R"(<testcase classname="integration" name="stdin_body_accepted" time="0"/>)"
                   R"(<system-out/><system-err/></testsuite></testsuites>)"
                   "\n");
-    expect_valid_junit(run.out);
+    selftest::expect_schema_valid(run.out);
 }
 
 TEST(JunitE2eTest, AFailedCaseShowsItsFailureAndItsOutput) {
@@ -142,7 +136,7 @@ TEST(JunitE2eTest, AFailedCaseShowsItsFailureAndItsOutput) {
                   R"(<testcase classname="integration" name="stdin_body_accepted" time="<T>"/>)"
                   R"(<system-out/><system-err/></testsuite></testsuites>)"
                   "\n");
-    expect_valid_junit(run.out);
+    selftest::expect_schema_valid(run.out);
 }
 
 TEST(JunitE2eTest, BenchWithoutTestSkipsEveryCase) {
@@ -153,7 +147,7 @@ TEST(JunitE2eTest, BenchWithoutTestSkipsEveryCase) {
                   R"(<testsuites><testsuite name="test" package="test" id="0" errors="0" failures="0" tests="3" skipped="3" >)"
                   R"(<system-out/><system-err/></testsuite></testsuites>)"
                   "\n");
-    expect_valid_junit(run.out);
+    selftest::expect_schema_valid(run.out);
 }
 
 }  // namespace

@@ -12,15 +12,11 @@
 #include "platform/process.hpp"
 #include "platform/random.hpp"
 #include "selftest/common/built_programs.hpp"
+#include "selftest/e2e/exe_run.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Variables of the developer's shell that would change what the suite does.
-const std::vector<std::string> kShellVariables = {
-    "TESTRUN_NOCAPTURE", "TESTRUN_TEST_THREADS", "TESTRUN_BIN_EXE_nimbrel", "TESTRUN_BACKTRACE", "TERM", "MSYSCON",
-    "TERMINFO", "TERMINFO_DIRS", "FAKE_NIMBREL_MODE"};
 
 std::string random_hex() {
     char text[17];
@@ -39,7 +35,7 @@ std::string report_through_named_pipe(const std::string& pipe_name, platform::En
     platform::ChildSpec spec{selftest::built_program("new_alarm_intake"),
                              {"--exact", "stdin_body_accepted"},
                              std::move(env),
-                             kShellVariables};
+                             e2e::kRunnerVariables};
     spec.stdout_to = platform::path_from_utf8(platform::named_pipe_path(pipe_name));
     platform::Result<platform::Child> child = platform::spawn_child(spec);
     if (!child) {
@@ -82,35 +78,13 @@ struct ScratchDir {
     ~ScratchDir() { (void)platform::remove_tree(path); }
 };
 
-struct SuiteRun {
-    std::uint32_t code = 9999;
-    std::string out;
-};
-
-SuiteRun run_suite(platform::EnvOverrides env) {
-    platform::Result<platform::Child> child =
-        platform::spawn_child({selftest::built_program("new_alarm_intake"), {"--test-threads", "1"}, std::move(env), kShellVariables});
-    if (!child) {
-        ADD_FAILURE() << child.error().describe();
-        return {};
-    }
-    child->stdin_pipe().close();
-    SuiteRun run;
-    std::string err;
-    std::thread err_reader([&] { (void)child->stderr_pipe().read_to_end(err); });
-    (void)child->stdout_pipe().read_to_end(run.out);
-    err_reader.join();
-    run.code = child->wait().value_or(9998);
-    return run;
-}
-
 TEST(PlatformE2eTest, ATemporaryDirectoryWithANonAsciiName) {
     ScratchDir temp("intake-J\xc3\xbcrgen-\xe2\x9c\x93");
     const std::string temp_text = platform::utf8_of(temp.path);
     // Each system has its own variable for the temporary directory.
     platform::EnvOverrides env{{"TMPDIR", temp_text}, {"TMP", temp_text}, {"TEMP", temp_text}};
 
-    SuiteRun passing = run_suite(env);
+    e2e::ExeRun passing = e2e::run_exe("new_alarm_intake", {"--test-threads", "1"}, env);
     EXPECT_EQ(passing.code, 0u) << passing.out;
     EXPECT_NE(passing.out.find("3 passed; 0 failed"), std::string::npos) << passing.out;
 
@@ -118,7 +92,7 @@ TEST(PlatformE2eTest, ATemporaryDirectoryWithANonAsciiName) {
     // whole name.
     env.emplace_back("TESTRUN_BIN_EXE_nimbrel", platform::utf8_of(selftest::built_program("fake_nimbrel")));
     env.emplace_back("FAKE_NIMBREL_MODE", "describe-home");
-    SuiteRun shown = run_suite(env);
+    e2e::ExeRun shown = e2e::run_exe("new_alarm_intake", {"--test-threads", "1"}, env);
     EXPECT_EQ(shown.code, 101u);
     const std::string home_line = "HOME=" + platform::utf8_of(temp.path / ".tmp");
     EXPECT_NE(shown.out.find(home_line), std::string::npos) << shown.out;

@@ -2,10 +2,15 @@
 // registry of every kind of case.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <regex>
 
+#include "platform/fs.hpp"
+#include "platform/path_text.hpp"
 #include "platform/process.hpp"
 #include "selftest/e2e/exe_run.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -20,6 +25,14 @@ std::vector<std::string> exact(std::vector<std::string> names, std::vector<std::
     options.push_back("--exact");
     options.insert(options.end(), names.begin(), names.end());
     return options;
+}
+
+// Normalised, and with the column of each failed check in the fixture masked:
+// the line is the fixture's, the column the compiler's (the call's name, or
+// the parenthesis after it).
+std::string normalised(const std::string& text) {
+    static const std::regex check("(selftest/fixtures/registry_fixture\\.cpp:[0-9]+):[0-9]+:");
+    return std::regex_replace(e2e::normalise(text), check, "$1:<C>:");
 }
 
 std::size_t count(const std::string& text, std::string_view part) {
@@ -41,7 +54,7 @@ TEST(RunLoopE2eTest, OneThreadStartsEachCaseAfterTheLastResult) {
               "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"threads_print\" }\n"
               "{ \"type\": \"test\", \"name\": \"threads_print\", \"event\": \"ok\" }\n"
               "{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 3, \"failed\": 0, \"ignored\": 0, \"measured\": 0, "
-              "\"filtered_out\": 14, \"exec_time\": <T> }\n");
+              "\"filtered_out\": 15, \"exec_time\": <T> }\n");
 }
 
 TEST(RunLoopE2eTest, ThreeThreadsStartThreeCasesBeforeTheFirstResult) {
@@ -62,7 +75,7 @@ TEST(RunLoopE2eTest, OutcomesOfEveryKindOfCase) {
                                     {"--test-threads", "1"}));
     EXPECT_EQ(run.code, 101u);
     // Where the runner catches a foreign failure is its own business.
-    std::string out = std::regex_replace(e2e::normalise(run.out), std::regex("runner/run/run_case.cpp:[0-9]+:[0-9]+"),
+    std::string out = std::regex_replace(normalised(run.out), std::regex("runner/run/run_case.cpp:[0-9]+:[0-9]+"),
                                          "runner/run/run_case.cpp:<L>:<C>");
     EXPECT_EQ(out,
               "\nrunning 8 tests\n"
@@ -76,7 +89,7 @@ TEST(RunLoopE2eTest, OutcomesOfEveryKindOfCase) {
               "test should_panic_plain - should panic ... ok\n"
               "\nfailures:\n\n"
               "---- should_panic_expected_mismatch stdout ----\n"
-              "\nthread 'should_panic_expected_mismatch' (<TID>) panicked at selftest/fixtures/registry_fixture.cpp:47:46:\n"
+              "\nthread 'should_panic_expected_mismatch' (<TID>) panicked at selftest/fixtures/registry_fixture.cpp:50:<C>:\n"
               "bang\n"
               "note: run with `TESTRUN_BACKTRACE=1` environment variable to display a backtrace\n"
               "note: panic did not contain expected string\n      panic message: \"bang\"\n expected substring: \"boom\"\n"
@@ -90,7 +103,7 @@ TEST(RunLoopE2eTest, OutcomesOfEveryKindOfCase) {
               "\nfailures:\n"
               "    returns_failure_text\n    should_panic_expected_mismatch\n    should_panic_foreign\n"
               "    should_panic_no_panic\n"
-              "\ntest result: FAILED. 2 passed; 4 failed; 2 ignored; 0 measured; 9 filtered out; finished in <T>s\n\n");
+              "\ntest result: FAILED. 2 passed; 4 failed; 2 ignored; 0 measured; 10 filtered out; finished in <T>s\n\n");
     EXPECT_EQ(run.out.find("termination value"), std::string::npos) << "a returned failure text is shown nowhere";
 }
 
@@ -111,9 +124,33 @@ TEST(RunLoopE2eTest, FailFastWithOneThreadStopsAfterTheFirstFailure) {
                                     {"-Zunstable-options", "--fail-fast", "--test-threads", "1"}));
     EXPECT_EQ(run.code, 101u);
     EXPECT_EQ(run.out.find("test passes"), std::string::npos);
-    EXPECT_NE(run.out.find("test result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 14 filtered out;"),
+    EXPECT_NE(run.out.find("test result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 15 filtered out;"),
               std::string::npos)
         << run.out;
+}
+
+TEST(RunLoopE2eTest, FailFastWithTwoThreadsStopsAtTheFirstFailureWithoutWaitingForTheOthers) {
+    intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
+    const std::filesystem::path marker = dir.path() / "writes_marker started";
+    // fails_check and sleeps start together; writes_marker would start next.
+    const auto started = std::chrono::steady_clock::now();
+    e2e::ExeRun run = fixture(exact({"fails_check", "sleeps", "writes_marker"},
+                                    {"-Zunstable-options", "--fail-fast", "--format", "json", "--test-threads", "2"}),
+                              {{"FIXTURE_SLEEP_MS", "30000"}, {"FIXTURE_MARKER", platform::utf8_of(marker)}});
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(run.code, 101u);
+    EXPECT_EQ(normalised(run.out),
+              "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 3 }\n"
+              "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"fails_check\" }\n"
+              "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"sleeps\" }\n"
+              "{ \"type\": \"test\", \"name\": \"fails_check\", \"event\": \"failed\", \"stdout\": \"\\nthread 'fails_check' "
+              "(<TID>) panicked at selftest/fixtures/registry_fixture.cpp:42:<C>:\\nboom\\nnote: run with "
+              "`TESTRUN_BACKTRACE=1` environment variable to display a backtrace\\n\" }\n"
+              "{ \"type\": \"suite\", \"event\": \"failed\", \"passed\": 0, \"failed\": 1, \"ignored\": 0, \"measured\": 0, "
+              "\"filtered_out\": 15, \"exec_time\": <T> }\n");
+    EXPECT_FALSE(platform::exists(marker)) << "a case started after the failure";
+    // sleeps runs on for half a minute; the process ends without it.
+    EXPECT_LT(took, std::chrono::seconds(15));
 }
 
 TEST(RunLoopE2eTest, EnsureTimeTurnsPassesPastTheCriticalTimeIntoFailures) {
@@ -157,7 +194,7 @@ TEST(RunLoopE2eTest, NoCasesIsASuccess) {
     e2e::ExeRun run = fixture(exact({"no_such_case"}));
     EXPECT_EQ(run.code, 0u);
     EXPECT_EQ(e2e::normalise(run.out),
-              "\nrunning 0 tests\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 17 filtered out; "
+              "\nrunning 0 tests\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 18 filtered out; "
               "finished in <T>s\n\n");
 }
 
@@ -177,9 +214,9 @@ TEST(CaptureE2eTest, WithoutCaptureOutputAndReportsGoToTheRealStreams) {
     EXPECT_EQ(e2e::normalise(run.out),
               "\nrunning 2 tests\ntest fails_check ... FAILED\ntest prints_and_passes ... out line\nok\n"
               "\nfailures:\n\nfailures:\n    fails_check\n\ntest result: FAILED. 1 passed; 1 failed; 0 ignored; "
-              "0 measured; 15 filtered out; finished in <T>s\n\n");
-    EXPECT_EQ(e2e::normalise(run.err),
-              "\nthread 'fails_check' (<TID>) panicked at selftest/fixtures/registry_fixture.cpp:39:46:\nboom\n"
+              "0 measured; 16 filtered out; finished in <T>s\n\n");
+    EXPECT_EQ(normalised(run.err),
+              "\nthread 'fails_check' (<TID>) panicked at selftest/fixtures/registry_fixture.cpp:42:<C>:\nboom\n"
               "note: run with `TESTRUN_BACKTRACE=1` environment variable to display a backtrace\nerr line 42\n");
 }
 
@@ -190,18 +227,38 @@ TEST(CaptureE2eTest, OnlyTheFirstReportCarriesTheNoteAndLongReportsArriveWhole) 
     EXPECT_EQ(count(run.out, "panicked at"), 3u);
 }
 
-TEST(CaptureE2eTest, ABacktraceRequestGivesEveryReportAStackTrace) {
-    e2e::ExeRun run = fixture(exact({"fails_check", "throws_foreign"}), {{"TESTRUN_BACKTRACE", "1"}});
-    EXPECT_EQ(count(run.out, "stack backtrace:\n"), 2u) << run.out;
-    EXPECT_EQ(run.out.find("note: run with"), std::string::npos);
-    EXPECT_NE(run.out.find("fails_check"), std::string::npos);
+TEST(CaptureE2eTest, TheBacktraceVariableGivesTheNoteOrATraceInEveryReportShortOrFull) {
+    const std::string note = "note: run with `TESTRUN_BACKTRACE=1` environment variable to display a backtrace\n";
+    const std::string short_note =
+        "note: Some details are omitted, run with `TESTRUN_BACKTRACE=full` for a verbose backtrace.\n";
+    struct Row {
+        const char* value;
+        std::size_t traces;   // one per report, or none
+        bool short_form;      // the machinery left out, and a note saying so
+        bool full_form;       // every frame, each with its address and module
+    };
+    for (const Row& row : std::vector<Row>{
+             {"0", 0, false, false},
+             {"1", 2, true, false},
+             {"yes", 2, true, false},
+             {"full", 2, false, true},
+         }) {
+        e2e::ExeRun run = fixture(exact({"fails_check", "throws_foreign"}), {{"TESTRUN_BACKTRACE", row.value}});
+        EXPECT_EQ(run.code, 101u);
+        EXPECT_EQ(count(run.out, "panicked at"), 2u) << row.value;
+        EXPECT_EQ(count(run.out, "stack backtrace:\n"), row.traces) << row.value << run.out;
+        EXPECT_EQ(count(run.out, note), row.traces == 0 ? 1u : 0u) << row.value << run.out;
+        EXPECT_EQ(count(run.out, short_note), row.short_form ? row.traces : 0u) << row.value << run.out;
+        EXPECT_EQ(count(run.out, "runner::report_failure("), row.full_form ? row.traces : 0u) << row.value << run.out;
+        EXPECT_EQ(run.out.find("\n             at 0x") != std::string::npos, row.full_form) << row.value << run.out;
+    }
 }
 
 TEST(CaptureE2eTest, AFailureThatCannotPropagateShowsTheCapturedOutputThenEndsAbnormally) {
     e2e::ExeRun run = fixture(exact({"terminates"}, {"--ignored"}));
     EXPECT_EQ(run.code, 128u + 6u);  // SIGABRT
-    EXPECT_NE(e2e::normalise(run.out).find("captured before the end\n\nthread 'terminates' (<TID>) panicked at "
-                                           "selftest/fixtures/registry_fixture.cpp:55:57:\ncannot propagate\n"),
+    EXPECT_NE(normalised(run.out).find("captured before the end\n\nthread 'terminates' (<TID>) panicked at "
+                                       "selftest/fixtures/registry_fixture.cpp:58:<C>:\ncannot propagate\n"),
               std::string::npos)
         << run.out;
 }

@@ -119,7 +119,7 @@ TEST(SuiteTest, NimbrelSeesItsIsolatedHome) {
 
 TEST(SuiteTest, TheRunnerWrapperComesFirstThenNimbrelThenTheArguments) {
     e2e::ExeRun run = run_suite_with("describe-home", {"--exact", "positional_mangled_body_rejected"},
-                                     {{"TESTRUN_TARGET_X86_64_LINUX_GNU_RUNNER", kFake + " --wrapped"},
+                                     {{std::string(intake::runner_wrapper_variable()), kFake + " --wrapped"},
                                       {"TESTRUN_BIN_EXE_nimbrel", e2e::bin("nimbrel")}});
     std::optional<e2e::ReportedFailure> failure = e2e::reported_failure(run.out, "positional_mangled_body_rejected");
     ASSERT_TRUE(failure.has_value()) << run.out;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runner/machine/junit_report.hpp"
-#include "selftest/machine/report_fixtures.hpp"
+#include "selftest/common/report_fixtures.hpp"
 #include "selftest/machine/xml_check.hpp"
 #include "selftest/machine/xmllint.hpp"
 
@@ -18,16 +18,14 @@ using namespace std::chrono_literals;
 using runner::CompletedCase;
 using runner::JunitReport;
 using selftest::completed;
-using selftest::intake_entries;
+using selftest::suite_entries;
 using selftest::RecordingStream;
 
 constexpr std::string_view kDeclaration = R"(<?xml version="1.0" encoding="UTF-8"?>)";
 
 void expect_valid_junit(const std::string& document) {
     EXPECT_TRUE(selftest::parse_xml(document)) << "not well-formed: " << document;
-    const selftest::LintResult lint = selftest::xmllint_junit(document);
-    ASSERT_TRUE(lint.started) << lint.messages;
-    EXPECT_EQ(lint.exit_code, 0u) << lint.messages << "\n" << document;
+    selftest::expect_schema_valid(document);
 }
 
 std::string suite_open(std::string_view failures, std::string_view tests, std::string_view skipped) {
@@ -42,7 +40,7 @@ TEST(JunitRun, ThreePassingCases) {
     RecordingStream out;
     JunitReport report(out);
     std::vector<CompletedCase> cases;
-    for (const runner::TestEntry& entry : intake_entries()) cases.push_back(completed(entry, runner::Passed{}));
+    for (const runner::TestEntry& entry : suite_entries()) cases.push_back(completed(entry, runner::Passed{}));
 
     const platform::Result<bool> ok = selftest::play_run(report, cases);
 
@@ -62,7 +60,7 @@ TEST(JunitRun, ThreePassingCases) {
 TEST(JunitRun, FailedCaseShowsItsOutputInSections) {
     RecordingStream out;
     JunitReport report(out);
-    const std::vector<runner::TestEntry> entries = intake_entries();
+    const std::vector<runner::TestEntry> entries = suite_entries();
     const std::vector<CompletedCase> cases = {
         completed(entries[0], runner::Passed{}, "quiet\n"),
         completed(entries[1], runner::Failed{}, std::string(selftest::kFailureReport)),
@@ -93,7 +91,7 @@ TEST(JunitRun, FailedCaseShowsItsOutputInSections) {
 }
 
 TEST(JunitRun, PiecesPerOutcome) {
-    runner::TestEntry entry = intake_entries()[2];
+    runner::TestEntry entry = suite_entries()[2];
     const std::string open = R"(<testcase classname="integration" name="stdin_body_accepted" time=")";
     const struct {
         const char* what;
@@ -135,7 +133,7 @@ TEST(JunitRun, EveryCaseIgnored) {
     RecordingStream out;
     JunitReport report(out);
     std::vector<CompletedCase> cases;
-    for (const runner::TestEntry& entry : intake_entries()) cases.push_back(completed(entry, runner::Ignored{}));
+    for (const runner::TestEntry& entry : suite_entries()) cases.push_back(completed(entry, runner::Ignored{}));
 
     const platform::Result<bool> ok = selftest::play_run(report, cases);
 
@@ -149,7 +147,7 @@ TEST(JunitRun, StoreIsEmptiedByRunFinish) {
     RecordingStream out;
     JunitReport report(out);
     runner::RunTally tally;
-    ASSERT_TRUE(report.case_result(completed(intake_entries()[0], runner::Passed{}), tally));
+    ASSERT_TRUE(report.case_result(completed(suite_entries()[0], runner::Passed{}), tally));
     ASSERT_TRUE(report.run_finish(tally));
     out.writes.clear();
     ASSERT_TRUE(report.run_finish(tally));
@@ -157,22 +155,22 @@ TEST(JunitRun, StoreIsEmptiedByRunFinish) {
 }
 
 TEST(JunitRun, WriteErrorLeavesTheDeclarationAlone) {
-    selftest::FailingStream out(1);
+    selftest::FailingStream out(2);
     JunitReport report(out);
     runner::RunTally tally;
     tally.total = 1;
     ASSERT_TRUE(report.run_start(1, std::nullopt));
-    ASSERT_TRUE(report.case_result(completed(intake_entries()[0], runner::Passed{}), tally));
+    ASSERT_TRUE(report.case_result(completed(suite_entries()[0], runner::Passed{}), tally));
     const platform::Result<bool> finished = report.run_finish(tally);
     ASSERT_FALSE(finished);
     EXPECT_EQ(finished.error().code, std::errc::broken_pipe);
-    EXPECT_EQ(out.text, kDeclaration);
+    EXPECT_EQ(out.text(), kDeclaration);
 }
 
 TEST(JunitListing, OperationsAreNotImplemented) {
     RecordingStream out;
     JunitReport report(out);
-    const runner::IoStatus results[] = {report.list_start(), report.list_entry(intake_entries()[0], "test"),
+    const runner::IoStatus results[] = {report.list_start(), report.list_entry(suite_entries()[0], "test"),
                                         report.list_finish(runner::ListTally{})};
     for (const runner::IoStatus& status : results) {
         ASSERT_FALSE(status);

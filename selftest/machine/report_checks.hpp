@@ -15,8 +15,8 @@
 #include "runner/machine/junit_name.hpp"
 #include "runner/machine/junit_report.hpp"
 #include "runner/text/utf8.hpp"
+#include "selftest/common/report_fixtures.hpp"
 #include "selftest/machine/json_check.hpp"
-#include "selftest/machine/report_fixtures.hpp"
 #include "selftest/machine/xml_check.hpp"
 
 namespace selftest {

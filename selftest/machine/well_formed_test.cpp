@@ -48,9 +48,7 @@ TEST(WellFormed, JunitDocumentsForHostileTexts) {
         const selftest::HostileTexts texts{text, text, text, text};
         std::string document;
         EXPECT_EQ(selftest::junit_violation(texts, &document), "") << "input: " << text;
-        const selftest::LintResult lint = selftest::xmllint_junit(document);
-        ASSERT_TRUE(lint.started) << lint.messages;
-        EXPECT_EQ(lint.exit_code, 0u) << lint.messages << "\n" << document;
+        selftest::expect_schema_valid(document);
     }
 }
 

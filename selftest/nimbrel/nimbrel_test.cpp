@@ -1,6 +1,7 @@
 // nimbrel's commands, driven as functions and through the built program.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <thread>
 
 #include "nimbrel/alarm_store.hpp"
@@ -9,6 +10,7 @@
 #include "nimbrel/due_time.hpp"
 #include "nimbrel/json_line.hpp"
 #include "platform/fs.hpp"
+#include "platform/path_text.hpp"
 #include "tests/support/command.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -177,6 +179,40 @@ TEST(NewAlarmTest, RefusedRequestsStoreNothing) {
     EXPECT_EQ(failed.err.rfind("NEW-ALARM-FAILED: cannot store the alarm: os error 28", 0), 0u);
 }
 
+// The edges of the rule for <when>: after now, and at most 100 years of
+// 365.2425 days (3,155,695,200 seconds) ahead. Now is 2026-12-16T23:59:00Z.
+TEST(NewAlarmTest, DueTimesAtTheEdges) {
+    struct Row {
+        const char* when;
+        const char* due;  // or nothing when refused
+        const char* reason = "";
+    };
+    for (const Row& row : std::vector<Row>{
+             {"2026-12-16T23:59:00Z", nullptr, "the due time 2026-12-16T23:59:00Z is not in the future"},
+             {"2026-12-16T23:59:01Z", "2026-12-16T23:59:01Z"},
+             {"2126-12-17T05:59:00Z", "2126-12-17T05:59:00Z"},
+             {"2126-12-17T05:59:01Z", nullptr, "the due time is more than 100 years away"},
+             {"+52594920m", "2126-12-17T05:59:00Z"},
+             {"+52594921m", nullptr, "the delay is more than 100 years"},
+             {"+876582h", "2126-12-17T05:59:00Z"},
+             {"+876583h", nullptr, "the delay is more than 100 years"},
+             {"+36524d", "2126-12-16T23:59:00Z"},
+             {"+36525d", nullptr, "the delay is more than 100 years"},
+         }) {
+        FakeWorld world;
+        nimbrel::CommandOutput output = nimbrel::new_alarm({"test-id", row.when}, world.surroundings());
+        if (row.due) {
+            EXPECT_EQ(output.exit_code, 0) << row.when;
+            EXPECT_EQ(output.err, "NEW-ALARM-SCHEDULED id=alarm-0001 agent=test-id due=" + std::string(row.due) + "\n");
+        } else {
+            EXPECT_EQ(output.exit_code, nimbrel::kExitInvalid) << row.when;
+            EXPECT_EQ(output.err,
+                      "NEW-ALARM-INVALID: bad due time \"" + std::string(row.when) + "\": " + row.reason + "\n");
+            EXPECT_TRUE(world.stored.empty()) << row.when;
+        }
+    }
+}
+
 TEST(ListAlarmsTest, EarliestFirstOnOneLineEach) {
     FakeWorld world;
     world.stored = {{"b", "x", "2027-01-02T00:00:00Z", "", "later"}, {"a", "y", "2027-01-01T00:00:00Z", "", "one\ntwo"}};
@@ -184,6 +220,114 @@ TEST(ListAlarmsTest, EarliestFirstOnOneLineEach) {
     EXPECT_EQ(output.out, "a  2027-01-01T00:00:00Z  y  one / two\nb  2027-01-02T00:00:00Z  x  later\n");
     EXPECT_EQ(output.err, "nimbrel: skipping malformed line 3 of the alarm store\n");
     EXPECT_EQ(nimbrel::list_alarms({"--agent", "x"}, world.surroundings()).out, "b  2027-01-02T00:00:00Z  x  later\n");
+}
+
+// The built nimbrel, run in a home of its own. Its store is home/spt unless
+// the test gives the child's SPT_HOME and HOME itself (an empty list: SPT_HOME
+// unset, HOME the home).
+class NimbrelRunTest : public ::testing::Test {
+protected:
+    intake::CommandResult nimbrel(std::vector<std::string> args, std::optional<std::string> input = std::nullopt,
+                                  std::optional<platform::EnvOverrides> store_env = std::nullopt) {
+        const std::string program = "nimbrel" + std::string(platform::executable_suffix());
+        intake::CommandSpec command(platform::path_from_utf8(INTAKE_BIN_DIR) / program, std::move(args));
+        command.remove_env("SPT_HOME").set_env("HOME", platform::utf8_of(home()));
+        if (!store_env) command.set_env("SPT_HOME", platform::utf8_of(home() / "spt"));
+        for (const auto& [name, value] : store_env.value_or(platform::EnvOverrides{})) command.set_env(name, value);
+        if (input) command.set_stdin(*input);
+        platform::Result<intake::CommandResult> result = intake::run_command(command);
+        EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().describe());
+        return result.ok() ? std::move(result).value() : intake::CommandResult{9999, "", ""};
+    }
+    fs::path home() const { return home_.path(); }
+
+private:
+    intake::TempDirHandle home_ = std::move(intake::make_temp_dir()).value();
+};
+
+// What list-alarms shows of each alarm, without its id and due time.
+std::vector<std::string> listed_agents_and_bodies(const std::string& listing) {
+    std::vector<std::string> shown;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t after_due = line.find("  ", line.find("  ") + 2);
+        shown.push_back(after_due == std::string::npos ? line : line.substr(after_due + 2));
+    }
+    return shown;
+}
+
+TEST_F(NimbrelRunTest, BodiesOfUpTo65536BytesAreAccepted) {
+    struct Row {
+        std::string what;
+        std::string body;
+        bool accepted;
+    };
+    const std::string limit(65536, 'a');
+    for (const Row& row : std::vector<Row>{
+             {"exactly the limit", limit, true},
+             {"one byte more", limit + "a", false},
+             {"the limit and a line end", limit + "\n", true},
+             {"the limit and a CR LF line end", limit + "\r\n", true},
+             {"a two-byte letter that crosses the limit", std::string(65535, 'a') + "\xC3\xA9", false},
+         }) {
+        intake::CommandResult result = nimbrel({"new-alarm", "test-id", "+1h"}, row.body);
+        if (row.accepted) {
+            EXPECT_EQ(result.exit_code, 0u) << row.what << ": " << result.stderr_bytes;
+            EXPECT_EQ(result.stderr_bytes.rfind("NEW-ALARM-SCHEDULED ", 0), 0u) << row.what;
+        } else {
+            EXPECT_EQ(result.exit_code, 2u) << row.what;
+            EXPECT_EQ(result.stderr_bytes, "NEW-ALARM-INVALID: the body is longer than 65536 bytes\n") << row.what;
+        }
+    }
+    intake::CommandResult listed = nimbrel({"list-alarms"});
+    EXPECT_EQ(listed_agents_and_bodies(listed.stdout_bytes),
+              (std::vector<std::string>{"test-id  " + limit, "test-id  " + limit, "test-id  " + limit}));
+}
+
+TEST_F(NimbrelRunTest, AMessageFileLineEndIsDroppedWholeCrLfToo) {
+    struct Row {
+        std::string file;
+        std::string shown;  // list-alarms shows a line break inside a body as " / "
+    };
+    for (const Row& row : std::vector<Row>{
+             {"reminder from file\r\n", "reminder from file"},
+             {"reminder from file\n", "reminder from file"},
+             {"two\r\nlines\r\n", "two / lines"},
+         }) {
+        ASSERT_TRUE(platform::write_file(home() / "msg.txt", row.file).ok());
+        intake::CommandResult result =
+            nimbrel({"new-alarm", "test-id", "+1h", "--message-file", platform::utf8_of(home() / "msg.txt")});
+        EXPECT_EQ(result.exit_code, 0u) << result.stderr_bytes;
+        std::vector<std::string> shown = listed_agents_and_bodies(nimbrel({"list-alarms"}).stdout_bytes);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), "test-id  " + row.shown);
+    }
+}
+
+TEST_F(NimbrelRunTest, AnEmptySptHomeCountsAsUnset) {
+    intake::CommandResult stored =
+        nimbrel({"new-alarm", "test-id", "+1h"}, "in the home", platform::EnvOverrides{{"SPT_HOME", ""}});
+    EXPECT_EQ(stored.exit_code, 0u) << stored.stderr_bytes;
+    EXPECT_TRUE(platform::exists(home() / ".spt" / "alarms.jsonl"));
+    intake::CommandResult listed = nimbrel({"list-alarms"}, std::nullopt, platform::EnvOverrides{});
+    EXPECT_EQ(listed_agents_and_bodies(listed.stdout_bytes), (std::vector<std::string>{"test-id  in the home"}));
+
+    intake::CommandResult nowhere =
+        nimbrel({"new-alarm", "test-id", "+1h"}, "lost",
+                platform::EnvOverrides{{"SPT_HOME", ""}, {"HOME", ""}, {"USERPROFILE", ""}});
+    EXPECT_EQ(nowhere.exit_code, 1u);
+    EXPECT_EQ(nowhere.stderr_bytes, "NEW-ALARM-FAILED: none of SPT_HOME, HOME and USERPROFILE is set\n");
+}
+
+TEST_F(NimbrelRunTest, BlankLinesInTheStoreAreSkippedAndOtherUnreadableLinesReported) {
+    EXPECT_EQ(nimbrel({"new-alarm", "test-id", "+1h"}, "first").exit_code, 0u);
+    ASSERT_TRUE(platform::append_durably(home() / "spt" / "alarms.jsonl", "\nnot an alarm\n").ok());
+    EXPECT_EQ(nimbrel({"new-alarm", "test-id", "+2h"}, "second").exit_code, 0u);
+    intake::CommandResult listed = nimbrel({"list-alarms"});
+    EXPECT_EQ(listed.exit_code, 0u);
+    EXPECT_EQ(listed.stderr_bytes, "nimbrel: skipping malformed line 3 of the alarm store\n");
+    EXPECT_EQ(listed_agents_and_bodies(listed.stdout_bytes),
+              (std::vector<std::string>{"test-id  first", "test-id  second"}));
 }
 
 TEST(NimbrelProgramTest, ParallelRequestsEachLeaveOneWholeLine) {

@@ -18,8 +18,10 @@ struct Finished {
 };
 
 // Runs a child to its end, feeding input while both outputs are drained.
-Finished run(std::vector<std::string> args, platform::EnvOverrides env = {}, std::string input = {}) {
-    platform::Result<platform::Child> child = platform::spawn_child({kChild, std::move(args), std::move(env), {}});
+Finished run(std::vector<std::string> args, platform::EnvOverrides env = {}, std::string input = {},
+             std::vector<std::string> removals = {}) {
+    platform::Result<platform::Child> child =
+        platform::spawn_child({kChild, std::move(args), std::move(env), std::move(removals)});
     EXPECT_TRUE(child.ok()) << (child.ok() ? "" : child.error().describe());
     Finished done{};
     std::thread writer([&] {
@@ -53,6 +55,13 @@ TEST_F(ProcessTest, EnvironmentOverridesReplaceAndAddWithTheLastWinning) {
     EXPECT_EQ(done.out.substr(0, done.out.find("PATH")), "HOME=/isolated\nINTAKE_NEW=x\n");
     EXPECT_NE(done.out.find("PATH="), std::string::npos) << "other variables are inherited";
     EXPECT_EQ(done.out.find("PATH unset"), std::string::npos) << "other variables are inherited";
+}
+
+TEST_F(ProcessTest, RemovedVariablesAreAbsentInTheChildUnlessOverridden) {
+    // Set here, so only a removal that reaches the child keeps it out.
+    ASSERT_TRUE(platform::get_env("PATH").has_value());
+    Finished done = run({"env", "PATH", "HOME", "INTAKE_NEW"}, {{"HOME", "/isolated"}}, {}, {"PATH", "HOME", "INTAKE_NEW"});
+    EXPECT_EQ(done.out, "PATH unset\nHOME=/isolated\nINTAKE_NEW unset\n");
 }
 
 TEST_F(ProcessTest, ExitCodesComeBackAndASignalNeverLooksLikeSuccess) {

@@ -1,5 +1,5 @@
-// Small registries for the selection tests: the suite's three names, and a
-// wider one with an ignored case, should-panic cases and a benchmark.
+// Small registries for the selection tests: the suite's own, and a wider one
+// with an ignored case, should-panic cases and benchmarks.
 #pragma once
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runner/entry.hpp"
+#include "selftest/common/report_fixtures.hpp"
 
 namespace selection_fixture {
 
@@ -40,9 +41,9 @@ inline runner::TestEntry bench_entry(std::string_view name) {
     return entry;
 }
 
-inline const runner::TestEntry kMessageFile = test_entry("message_file_body_accepted");
-inline const runner::TestEntry kPositional = test_entry("positional_mangled_body_rejected");
-inline const runner::TestEntry kStdin = test_entry("stdin_body_accepted");
+using selftest::kMessageFile;
+using selftest::kPositional;
+using selftest::kStdin;
 
 // The suite's registry, in name order.
 inline const std::array<const runner::TestEntry*, 3> kSuite{&kMessageFile, &kPositional, &kStdin};

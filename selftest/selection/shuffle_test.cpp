@@ -31,19 +31,8 @@ TEST(NamesHash, DependsOnTheOrderAndTheSelection) {
     EXPECT_NE(runner::names_hash(std::vector<TestEntry>{kMessageFile, kStdin}), suite);
 }
 
-TEST(ShuffleCases, SeedOneDrawsThreeStatesAndSwaps) {
-    const std::uint64_t hash = runner::names_hash(suite_cases());
-    const std::uint64_t expected_states[] = {0xa32d89cff17b9b23ULL, 0xdf01ab0a37070f8dULL, 0xa3451d30c0be3e35ULL};
-    const std::uint64_t expected_swaps[] = {2, 2, 2};  // 0 with 2, 1 with 2, 2 with itself
-    std::uint64_t state = 1;
-    for (std::uint64_t i = 0; i < 3; ++i) {
-        state = runner::next_shuffle_state(state, hash);
-        EXPECT_EQ(state, expected_states[i]) << "step " << i;
-        EXPECT_EQ(i + state % (3 - i), expected_swaps[i]) << "step " << i;
-    }
-}
-
-TEST(ShuffleCases, OrdersOfTheSuite) {
+// Orders worked out apart from this code, by the written rule.
+TEST(ShuffleCases, KnownOrders) {
     struct Row {
         std::uint64_t seed;
         std::vector<TestEntry> cases;
@@ -56,6 +45,11 @@ TEST(ShuffleCases, OrdersOfTheSuite) {
         // The filter "body_accepted": two cases, another hash.
         {0, {kMessageFile, kStdin}, {"stdin_body_accepted", "message_file_body_accepted"}},
         {1, {kMessageFile, kStdin}, {"message_file_body_accepted", "stdin_body_accepted"}},
+        // Eight cases: every position can move.
+        {99,
+         {test_entry("case_0"), test_entry("case_1"), test_entry("case_2"), test_entry("case_3"), test_entry("case_4"),
+          test_entry("case_5"), test_entry("case_6"), test_entry("case_7")},
+         {"case_2", "case_4", "case_1", "case_0", "case_3", "case_5", "case_7", "case_6"}},
         // One case or none: nothing to reorder.
         {7, {kPositional}, {"positional_mangled_body_rejected"}},
         {7, {}, {}},

@@ -1,6 +1,8 @@
 // The command runner: finding binaries, the wrapper, and running children.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "platform/fs.hpp"
 #include "runner/capture/failure.hpp"
 #include "runner/capture/sink.hpp"
@@ -73,7 +75,10 @@ TEST(CommandForBinaryTest, WithoutTheVariableTheSiblingIsFoundAlsoFromDeps) {
 
 TEST(CommandForBinaryTest, TheRunnerWrapperGoesFirstSplitAtEveryBlank) {
     std::string wrapper(intake::runner_wrapper_variable());
-    EXPECT_EQ(wrapper, "TESTRUN_TARGET_X86_64_LINUX_GNU_RUNNER");
+    // Named after the compiler's target triple: upper case, hyphens as underscores.
+    std::string target;
+    for (char c : std::string_view(INTAKE_TARGET_TRIPLE)) target += c == '-' ? '_' : static_cast<char>(std::toupper(c));
+    EXPECT_EQ(wrapper, "TESTRUN_TARGET_" + target + "_RUNNER");
     auto found = intake::command_for_binary(
         "nimbrel", lookup_with({{"TESTRUN_BIN_EXE_nimbrel", kChild.string()}, {wrapper, "valgrind  --quiet"}}));
     const auto& command = std::get<intake::CommandSpec>(found);
