@@ -11,6 +11,7 @@
 #include "nimbrel/json_line.hpp"
 #include "platform/fs.hpp"
 #include "platform/path_text.hpp"
+#include "selftest/common/built_programs.hpp"
 #include "tests/support/command.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -229,8 +230,7 @@ class NimbrelRunTest : public ::testing::Test {
 protected:
     intake::CommandResult nimbrel(std::vector<std::string> args, std::optional<std::string> input = std::nullopt,
                                   std::optional<platform::EnvOverrides> store_env = std::nullopt) {
-        const std::string program = "nimbrel" + std::string(platform::executable_suffix());
-        intake::CommandSpec command(platform::path_from_utf8(INTAKE_BIN_DIR) / program, std::move(args));
+        intake::CommandSpec command(selftest::built_program("nimbrel"), std::move(args));
         command.remove_env("SPT_HOME").set_env("HOME", platform::utf8_of(home()));
         if (!store_env) command.set_env("SPT_HOME", platform::utf8_of(home() / "spt"));
         for (const auto& [name, value] : store_env.value_or(platform::EnvOverrides{})) command.set_env(name, value);
@@ -337,8 +337,8 @@ TEST(NimbrelProgramTest, ParallelRequestsEachLeaveOneWholeLine) {
     std::atomic<int> failures{0};
     for (int i = 0; i < 12; ++i) {
         requests.emplace_back([&, i] {
-            intake::CommandSpec command(fs::path(INTAKE_BIN_DIR) / "nimbrel", {"new-alarm", "agent", "+1h"});
-            command.set_env("SPT_HOME", spt.string()).set_stdin("body " + std::to_string(i) + " " + std::string(3000, 'x'));
+            intake::CommandSpec command(selftest::built_program("nimbrel"), {"new-alarm", "agent", "+1h"});
+            command.set_env("SPT_HOME", platform::utf8_of(spt)).set_stdin("body " + std::to_string(i) + " " + std::string(3000, 'x'));
             platform::Result<intake::CommandResult> result = intake::run_command(command);
             if (!result || result->exit_code != 0) ++failures;
         });
@@ -350,8 +350,8 @@ TEST(NimbrelProgramTest, ParallelRequestsEachLeaveOneWholeLine) {
     EXPECT_EQ(stored->alarms.size(), 12u);
     EXPECT_TRUE(stored->malformed_lines.empty());
 
-    intake::CommandSpec list(fs::path(INTAKE_BIN_DIR) / "nimbrel", {"list-alarms"});
-    list.set_env("SPT_HOME", spt.string());
+    intake::CommandSpec list(selftest::built_program("nimbrel"), {"list-alarms"});
+    list.set_env("SPT_HOME", platform::utf8_of(spt));
     platform::Result<intake::CommandResult> listed = intake::run_command(list);
     EXPECT_EQ(std::count(listed->stdout_bytes.begin(), listed->stdout_bytes.end(), '\n'), 12);
 }

@@ -4,9 +4,12 @@
 #include <cctype>
 
 #include "platform/fs.hpp"
+#include "platform/os.hpp"
+#include "platform/path_text.hpp"
 #include "runner/capture/failure.hpp"
 #include "runner/capture/sink.hpp"
 #include "runner/capture/threads.hpp"
+#include "selftest/common/built_programs.hpp"
 #include "tests/support/command.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -14,7 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kChild = fs::path(INTAKE_BIN_DIR) / "child_fixture";
+const fs::path kChild = selftest::built_program("child_fixture");
+const std::string kChildText = platform::utf8_of(kChild);
+// A path where nothing is, in the platform's own form.
+const std::string kNowhere = platform::kWindows ? "C:\\nonexistent\\nimbrel.exe" : "/nonexistent/nimbrel";
 
 intake::BinaryLookup lookup_with(std::vector<std::pair<std::string, std::string>> env,
                                  std::optional<fs::path> exe = std::nullopt) {
@@ -46,12 +52,12 @@ std::pair<std::string, std::string> failure_of(F f) {
 }
 
 TEST(CommandForBinaryTest, TheVariableWinsAndMustNameARegularFile) {
-    auto found = intake::command_for_binary("nimbrel", lookup_with({{"TESTRUN_BIN_EXE_nimbrel", kChild.string()}}));
+    auto found = intake::command_for_binary("nimbrel", lookup_with({{"TESTRUN_BIN_EXE_nimbrel", kChildText}}));
     ASSERT_TRUE(std::holds_alternative<intake::CommandSpec>(found));
     EXPECT_EQ(std::get<intake::CommandSpec>(found).program, kChild);
     EXPECT_TRUE(std::get<intake::CommandSpec>(found).args.empty());
 
-    for (std::string path : {std::string(INTAKE_BIN_DIR), std::string("/nonexistent/nimbrel"), std::string()}) {
+    for (std::string path : {std::string(INTAKE_BIN_DIR), kNowhere, std::string()}) {
         auto refused = intake::command_for_binary("nimbrel", lookup_with({{"TESTRUN_BIN_EXE_nimbrel", path}}));
         ASSERT_TRUE(std::holds_alternative<intake::LookupError>(refused)) << path;
         EXPECT_EQ(std::get<intake::LookupError>(refused).describe(), "NotAFile(\"" + path + "\")");
@@ -61,14 +67,15 @@ TEST(CommandForBinaryTest, TheVariableWinsAndMustNameARegularFile) {
 TEST(CommandForBinaryTest, WithoutTheVariableTheSiblingIsFoundAlsoFromDeps) {
     intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
     ASSERT_TRUE(platform::create_directories(dir.path() / "deps").ok());
-    ASSERT_TRUE(platform::write_file(dir.path() / "nimbrel", "").ok());
+    const std::string nimbrel = "nimbrel" + std::string(platform::executable_suffix());
+    ASSERT_TRUE(platform::write_file(dir.path() / nimbrel, "").ok());
     for (fs::path exe : {dir.path() / "suite", dir.path() / "deps" / "suite"}) {
         auto found = intake::command_for_binary("nimbrel", lookup_with({}, exe));
         ASSERT_TRUE(std::holds_alternative<intake::CommandSpec>(found)) << exe;
-        EXPECT_EQ(std::get<intake::CommandSpec>(found).program, dir.path() / "nimbrel");
+        EXPECT_EQ(std::get<intake::CommandSpec>(found).program, dir.path() / nimbrel);
     }
     // Something that exists but is no regular file is found, then refused.
-    ASSERT_TRUE(platform::create_directories(dir.path() / "other").ok());
+    ASSERT_TRUE(platform::create_directories(dir.path() / ("other" + std::string(platform::executable_suffix()))).ok());
     auto refused = intake::command_for_binary("other", lookup_with({}, dir.path() / "deps" / "suite"));
     ASSERT_TRUE(std::holds_alternative<intake::LookupError>(refused));
 }
@@ -80,13 +87,13 @@ TEST(CommandForBinaryTest, TheRunnerWrapperGoesFirstSplitAtEveryBlank) {
     for (char c : std::string_view(INTAKE_TARGET_TRIPLE)) target += c == '-' ? '_' : static_cast<char>(std::toupper(c));
     EXPECT_EQ(wrapper, "TESTRUN_TARGET_" + target + "_RUNNER");
     auto found = intake::command_for_binary(
-        "nimbrel", lookup_with({{"TESTRUN_BIN_EXE_nimbrel", kChild.string()}, {wrapper, "valgrind  --quiet"}}));
+        "nimbrel", lookup_with({{"TESTRUN_BIN_EXE_nimbrel", kChildText}, {wrapper, "valgrind  --quiet"}}));
     const auto& command = std::get<intake::CommandSpec>(found);
     EXPECT_EQ(command.program, "valgrind");
-    EXPECT_EQ(command.args, (std::vector<std::string>{"", "--quiet", kChild.string()}));
+    EXPECT_EQ(command.args, (std::vector<std::string>{"", "--quiet", kChildText}));
 
     auto not_text = intake::command_for_binary(
-        "nimbrel", lookup_with({{"TESTRUN_BIN_EXE_nimbrel", kChild.string()}, {wrapper, "bad\xff"}}));
+        "nimbrel", lookup_with({{"TESTRUN_BIN_EXE_nimbrel", kChildText}, {wrapper, "bad\xff"}}));
     EXPECT_EQ(std::get<intake::CommandSpec>(not_text).program, kChild) << "a non-Unicode wrapper counts as absent";
 }
 
@@ -131,11 +138,12 @@ TEST(RunCommandTest, WithoutInputTheChildSeesEndOfInputAndAChildThatNeverReadsIs
 }
 
 TEST(RunCommandTest, AProgramThatCannotStartIsAnError) {
-    intake::CommandSpec missing("/nonexistent/nimbrel", {});
+    intake::CommandSpec missing(platform::path_from_utf8(kNowhere), {});
     platform::Result<intake::CommandResult> result = intake::run_command(missing);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().describe(),
-              "os error 2 (NotFound): No such file or directory; path: \"/nonexistent/nimbrel\"");
+    EXPECT_EQ(platform::error_kind_name(result.error().code), "NotFound");
+    const std::string described = result.error().describe();
+    EXPECT_EQ(described.substr(described.find("; path: ")), "; path: \"" + kNowhere + "\"");
 }
 
 TEST(RunCommandTest, AFailingReaderFailsTheCaseWithAReportFromAnUnnamedThread) {
