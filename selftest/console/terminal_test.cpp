@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os.hpp"
 #include "runner/console/pretty_report.hpp"
 #include "runner/console/terse_report.hpp"
 #include "selftest/console/console_fixtures.hpp"
@@ -29,7 +30,15 @@ TEST(Color, WhenColourIsUsed) {
     }
 }
 
+// Windows has no terminal database of its own; the tests find one only
+// where TERMINFO names it.
+#define SKIP_WITHOUT_A_DATABASE()                                                              \
+    if (platform::kWindows && !platform::lookup_terminal_colors("xterm")) {                    \
+        GTEST_SKIP() << "no terminal database here: TERMINFO names no directory holding xterm"; \
+    }
+
 TEST(Color, SequencesComeFromTheTerminalEntry) {
+    SKIP_WITHOUT_A_DATABASE();
     // As `tput -T xterm setaf 1` and `tput -T xterm sgr0` print them.
     std::optional<platform::TerminalColors> xterm = terminal_colors(MapEnvironment{{"TERM", "xterm"}});
     ASSERT_TRUE(xterm);
@@ -55,6 +64,7 @@ TEST(Color, MinttyFallbackAndNoEntry) {
 }
 
 TEST(Color, ColouredPiecesWithAndWithoutAnEntry) {
+    SKIP_WITHOUT_A_DATABASE();
     StringStream out;
     Terminal with_entry(out, terminal_colors(MapEnvironment{{"TERM", "xterm"}}));
     ASSERT_TRUE(with_entry.write_colored("ok", Color::Green, true));

@@ -8,6 +8,7 @@
 
 #include "platform/fs.hpp"
 #include "platform/path_text.hpp"
+#include "platform/terminfo_dirs.hpp"
 #include "selftest/terminfo/entry_bytes.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -17,13 +18,13 @@ namespace {
 namespace fs = std::filesystem;
 using Variables = std::map<std::string, std::string, std::less<>>;
 
-platform::TerminfoSearch search_with(Variables variables, std::vector<fs::path> standard_dirs) {
+platform::TerminfoSearch search_with(Variables variables, std::vector<fs::path> standard_dirs, char separator = ':') {
     return platform::TerminfoSearch{[variables = std::move(variables)](std::string_view name) -> std::optional<std::string> {
                                         auto found = variables.find(name);
                                         if (found == variables.end()) return std::nullopt;
                                         return found->second;
                                     },
-                                    std::move(standard_dirs), ':'};
+                                    std::move(standard_dirs), separator};
 }
 
 fs::path p(std::string_view text) { return platform::path_from_utf8(text); }
@@ -76,10 +77,11 @@ protected:
     // An entry whose setaf says which directory it came from.
     static std::string marked(std::string_view mark) { return entry_bytes(colour_entry(std::string(mark) + "%p1%d", "")); }
 
-    // The mark of the entry found for a name, or "none".
+    // The mark of the entry found for a name, or "none". Real directories
+    // are listed with the platform's separator (Windows paths hold ':').
     std::string found(std::string_view name, const Variables& variables) const {
-        std::optional<platform::TerminalColors> colors =
-            platform::lookup_terminal_colors(name, search_with(variables, {root() / p("standard")}));
+        std::optional<platform::TerminalColors> colors = platform::lookup_terminal_colors(
+            name, search_with(variables, {root() / p("standard")}, platform::path_list_separator()));
         return colors ? colors->foreground[1] : "none";
     }
 
@@ -95,7 +97,7 @@ TEST_F(TerminfoFilesTest, TheFirstDirectoryHoldingTheEntryWins) {
     Variables all = {{"TERMINFO", under_root("terminfo")},
                      {"HOME", under_root("home")},
                      {"USERPROFILE", under_root("profile")},
-                     {"TERMINFO_DIRS", under_root("list1") + ":" + under_root("list2")}};
+                     {"TERMINFO_DIRS", under_root("list1") + platform::path_list_separator() + under_root("list2")}};
     EXPECT_EQ(found("vt-mark", all), "terminfo1");
     all.erase("TERMINFO");
     EXPECT_EQ(found("vt-mark", all), "home/.terminfo1");
@@ -103,7 +105,7 @@ TEST_F(TerminfoFilesTest, TheFirstDirectoryHoldingTheEntryWins) {
     EXPECT_EQ(found("vt-mark", all), "profile/.terminfo1");
     all.erase("USERPROFILE");
     EXPECT_EQ(found("vt-mark", all), "list11");
-    all["TERMINFO_DIRS"] = ":" + under_root("list1");
+    all["TERMINFO_DIRS"] = platform::path_list_separator() + under_root("list1");
     EXPECT_EQ(found("vt-mark", all), "standard1");
     EXPECT_EQ(found("vt-mark", {}), "standard1");
     EXPECT_EQ(found("vt-other", {}), "none");
