@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os.hpp"
 #include "platform/path_text.hpp"
 #include "selftest/common/built_programs.hpp"
 #include "tests/support/command.hpp"
@@ -33,6 +34,22 @@ inline const std::vector<std::string> kRunnerVariables = {
 
 // A program of this build, as text (UTF-8), with the platform's suffix.
 inline std::string bin(std::string_view name) { return platform::utf8_of(selftest::built_program(name)); }
+
+// The suite's source as failure reports name it, with the platform's separator.
+inline const std::string kSuiteSource =
+    platform::utf8_of(platform::path_from_utf8("tests/new_alarm_intake.cpp").make_preferred());
+
+// A path where nothing is, in the platform's own form.
+inline std::string nowhere(std::string_view name) {
+    return (platform::kWindows ? "C:\\nonexistent\\" : "/nonexistent/") + std::string(name);
+}
+
+// Variables that make a run take its temporary directory there, whatever
+// the platform reads.
+inline platform::EnvOverrides temp_dir_env(const std::filesystem::path& dir) {
+    const std::string text = platform::utf8_of(dir);
+    return {{"TMPDIR", text}, {"TMP", text}, {"TEMP", text}};
+}
 
 // Runs a program (a path, or a name looked up on PATH) with args and env on
 // top of a clean runner environment.

@@ -1,10 +1,12 @@
 // The intake suite against our nimbrel and against nimbrels that misbehave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "platform/fs.hpp"
+#include "platform/path_text.hpp"
 #include "selftest/e2e/exe_run.hpp"
 #include "selftest/e2e/failure_blocks.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -23,7 +25,7 @@ e2e::ExeRun run_suite_with(std::string mode, std::vector<std::string> args, plat
 }
 
 std::string source_line(std::uint64_t number) {
-    std::ifstream source(INTAKE_SOURCE_DIR "/tests/new_alarm_intake.cpp");
+    std::ifstream source(selftest::source_file("tests/new_alarm_intake.cpp"));
     std::string line;
     for (std::uint64_t i = 0; i < number && std::getline(source, line); ++i) {
     }
@@ -33,7 +35,7 @@ std::string source_line(std::uint64_t number) {
 // The report names the suite's source and the position of the failing
 // check: the call that raised it (its name, or the parenthesis after it).
 void expect_check_position(const e2e::ReportedFailure& failure, std::string_view call = "raise_case_failure") {
-    EXPECT_EQ(failure.file, "tests/new_alarm_intake.cpp");
+    EXPECT_EQ(failure.file, e2e::kSuiteSource);
     std::string line = source_line(failure.line);
     std::size_t at = line.find(call);
     ASSERT_NE(at, std::string::npos) << line;
@@ -106,15 +108,20 @@ TEST(SuiteTest, NimbrelSeesItsIsolatedHome) {
     std::string described = failure->message.substr(failure->message.find("stderr=") + 7);
     std::size_t home_at = described.find("HOME=") + 5;
     std::string home = described.substr(home_at, described.find('\n', home_at) - home_at);
-    EXPECT_EQ(fs::path(home).parent_path(), fs::temp_directory_path());
-    EXPECT_EQ(fs::path(home).filename().string().substr(0, 4), ".tmp");
+    const fs::path home_path = platform::path_from_utf8(home);
+    fs::path temp = fs::temp_directory_path();
+    if (!temp.has_filename()) temp = temp.parent_path();  // Windows ends it with a separator
+    EXPECT_EQ(home_path.parent_path(), temp);
+    EXPECT_EQ(platform::utf8_of(home_path.filename()).substr(0, 4), ".tmp");
+    // settings.json shows the build's path of nimbrel with forward slashes.
     std::string nimbrel = e2e::bin("nimbrel");
-    EXPECT_EQ(described, "arg[1]=new-alarm\narg[2]=test-id\narg[3]=+1h\narg[4]=--message-file\narg[5]=" + home +
-                             "/msg.txt\nHOME=" + home + "\nUSERPROFILE=" + home + "\nSPT_HOME=" + home +
-                             "/spt\nfile .claude/\nfile .claude/LIVE_AGENT_IDS.json <{\"ids\":[],\"last_used\":\"\"}>\n"
+    std::replace(nimbrel.begin(), nimbrel.end(), '\\', '/');
+    EXPECT_EQ(described, "arg[1]=new-alarm\narg[2]=test-id\narg[3]=+1h\narg[4]=--message-file\narg[5]=" +
+                             platform::utf8_of(home_path / "msg.txt") + "\nHOME=" + home + "\nUSERPROFILE=" + home +
+                             "\nSPT_HOME=" + platform::utf8_of(home_path / "spt") + "\nfile .claude/\nfile .claude/LIVE_AGENT_IDS.json <{\"ids\":[],\"last_used\":\"\"}>\n"
                              "file .claude/settings.json <{\"env\":{\"NIMBREL\":\"" + nimbrel + "\",\"LIVE\":\"" +
                              nimbrel + " live\"},\"hooks\":{}}>\nfile msg.txt <reminder from file\n>\nfile spt/\n");
-    EXPECT_FALSE(fs::exists(home)) << "the home is removed after a failing case";
+    EXPECT_FALSE(fs::exists(home_path)) << "the home is removed after a failing case";
 }
 
 TEST(SuiteTest, TheRunnerWrapperComesFirstThenNimbrelThenTheArguments) {
@@ -130,26 +137,39 @@ TEST(SuiteTest, TheRunnerWrapperComesFirstThenNimbrelThenTheArguments) {
 
 TEST(SuiteTest, NimbrelThatCannotBeFoundOrStarted) {
     intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
-    ASSERT_TRUE(platform::write_file(dir.path() / "not-executable", "#!/bin/sh\n").ok());
+    const fs::path not_executable = dir.path() / "not-executable";
+    ASSERT_TRUE(platform::write_file(not_executable, "#!/bin/sh\n").ok());
+    const std::string dir_text = platform::utf8_of(dir.path());
+    const std::string not_executable_text = platform::utf8_of(not_executable);
+    // What the system says stands between the kind and the path; it differs
+    // between systems, so only the rest is compared.
+    const std::string refused_kind = platform::kWindows ? "ExecutableFormat" : "PermissionDenied";
     struct Row {
         std::string path;
-        std::string message;
+        std::string message_start;
+        std::string message_end;
         std::string_view call;
     };
     for (const Row& row : std::vector<Row>{
-             {dir.path().string(), "an operation returned an error: NotAFile(\"" + dir.path().string() + "\")", "nimbrel_home_command"},
-             {"/nonexistent/nimbrel", "an operation returned an error: NotAFile(\"/nonexistent/nimbrel\")", "nimbrel_home_command"},
-             {(dir.path() / "not-executable").string(),
-              "spawn nimbrel: os error 13 (PermissionDenied): Permission denied; path: \"" +
-                  (dir.path() / "not-executable").string() + "\"",
-              "raise_case_failure"},
+             {dir_text, "an operation returned an error: NotAFile(\"" + dir_text + "\")", "", "nimbrel_home_command"},
+             {e2e::nowhere("nimbrel"), "an operation returned an error: NotAFile(\"" + e2e::nowhere("nimbrel") + "\")", "",
+              "nimbrel_home_command"},
+             {not_executable_text, "spawn nimbrel: os error ", "(" + refused_kind + "): ", "raise_case_failure"},
          }) {
         e2e::ExeRun run =
             e2e::run_exe("new_alarm_intake", {"--exact", "stdin_body_accepted"}, {{"TESTRUN_BIN_EXE_nimbrel", row.path}});
         EXPECT_EQ(run.code, 101u);
         std::optional<e2e::ReportedFailure> failure = e2e::reported_failure(run.out, "stdin_body_accepted");
         ASSERT_TRUE(failure.has_value()) << run.out;
-        EXPECT_EQ(failure->message, row.message);
+        if (row.message_end.empty()) {
+            EXPECT_EQ(failure->message, row.message_start);
+        } else {
+            EXPECT_EQ(failure->message.substr(0, row.message_start.size()), row.message_start) << failure->message;
+            EXPECT_NE(failure->message.find(row.message_end), std::string::npos) << failure->message;
+            const std::string path_end = "; path: \"" + not_executable_text + "\"";
+            EXPECT_EQ(failure->message.substr(failure->message.size() - std::min(failure->message.size(), path_end.size())),
+                      path_end);
+        }
         expect_check_position(*failure, row.call);
     }
 }
@@ -157,20 +177,21 @@ TEST(SuiteTest, NimbrelThatCannotBeFoundOrStarted) {
 TEST(SuiteTest, WithoutTheVariableTheSuiteLooksBesideItselfAndAboveDeps) {
     intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
     ASSERT_TRUE(platform::create_directories(dir.path() / "deps").ok());
-    fs::copy_file(e2e::bin("new_alarm_intake"), dir.path() / "deps" / "new_alarm_intake");
-    fs::copy_file(e2e::bin("new_alarm_intake"), dir.path() / "new_alarm_intake");
-    fs::copy_file(e2e::bin("nimbrel"), dir.path() / "nimbrel");
+    const std::string suffix(platform::executable_suffix());
+    fs::copy_file(selftest::built_program("new_alarm_intake"), dir.path() / "deps" / ("new_alarm_intake" + suffix));
+    fs::copy_file(selftest::built_program("new_alarm_intake"), dir.path() / ("new_alarm_intake" + suffix));
+    fs::copy_file(selftest::built_program("nimbrel"), dir.path() / ("nimbrel" + suffix));
 
     intake::CommandSpec from_deps;
-    from_deps.program = dir.path() / "deps" / "new_alarm_intake";
+    from_deps.program = dir.path() / "deps" / ("new_alarm_intake" + suffix);
     for (const std::string& variable : e2e::kRunnerVariables) from_deps.remove_env(variable);
     platform::Result<intake::CommandResult> passed = intake::run_command(from_deps);
     ASSERT_TRUE(passed.ok());
     EXPECT_EQ(passed->exit_code, 0u) << passed->stdout_bytes;
 
-    fs::remove(dir.path() / "nimbrel");
+    fs::remove(dir.path() / ("nimbrel" + suffix));
     intake::CommandSpec alone;
-    alone.program = dir.path() / "new_alarm_intake";
+    alone.program = dir.path() / ("new_alarm_intake" + suffix);
     alone.add_args({"--exact", "stdin_body_accepted"});
     for (const std::string& variable : e2e::kRunnerVariables) alone.remove_env(variable);
     alone.set_env("TESTRUN_BIN_EXE_helper", "/x").set_env("TESTRUN_BIN_EXE_other", "/y");
@@ -184,7 +205,7 @@ TEST(SuiteTest, WithoutTheVariableTheSuiteLooksBesideItselfAndAboveDeps) {
 
 TEST(SuiteTest, NoHomeIsLeftBehindPassingOrFailing) {
     intake::TempDirHandle tmp = std::move(intake::make_temp_dir()).value();
-    platform::EnvOverrides env{{"TMPDIR", tmp.path().string()}};
+    platform::EnvOverrides env = e2e::temp_dir_env(tmp.path());
     EXPECT_EQ(e2e::run_exe("new_alarm_intake", {}, env).code, 0u);
     env.emplace_back("TESTRUN_BIN_EXE_nimbrel", kFake);
     env.emplace_back("FAKE_NIMBREL_MODE", "exit2");
