@@ -4,6 +4,8 @@
 
 #include <regex>
 
+#include "platform/path_text.hpp"
+#include "selftest/common/built_programs.hpp"
 #include "selftest/e2e/exe_run.hpp"
 #include "selftest/e2e/failure_blocks.hpp"
 #include "selftest/e2e/golden.hpp"
@@ -78,7 +80,7 @@ TEST(CommandLineE2eTest, ARejectedCommandLineIsOneErrorLineOnStandardError) {
 
 TEST(CommandLineE2eTest, HelpGoesToStandardOutputAndEndsWithZero) {
     // The usage line names the program as it was invoked.
-    std::string expected = e2e::read_text(INTAKE_SOURCE_DIR "/selftest/cli/golden/help.txt");
+    std::string expected = e2e::read_text(selftest::source_file("selftest/cli/golden/help.txt"));
     const std::string invoked_as = "new_alarm_intake.exe";
     ASSERT_NE(expected.find(invoked_as), std::string::npos);
     expected.replace(expected.find(invoked_as), invoked_as.size(), e2e::bin("new_alarm_intake"));
@@ -101,7 +103,7 @@ TEST(CommandLineE2eTest, HelpGoesToStandardOutputAndEndsWithZero) {
 
 TEST(CommandLineE2eTest, TheLogfileWarningComesFirstWithoutALineFeed) {
     intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
-    const std::string log = (dir.path() / "run.log").string();
+    const std::string log = platform::utf8_of(dir.path() / "run.log");
 
     e2e::ExeRun listed = intake({"--logfile", log, "--list"});
     EXPECT_EQ(listed.code, 0u);

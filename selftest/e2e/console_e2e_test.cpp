@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "platform/fs.hpp"
+#include "platform/os.hpp"
+#include "platform/path_text.hpp"
 #include "selftest/e2e/exe_run.hpp"
 #include "selftest/e2e/golden.hpp"
 #include "selftest/e2e/redirected_run.hpp"
@@ -14,7 +16,7 @@
 namespace {
 
 const platform::EnvOverrides kUnstable{{"TESTRUN_ALLOW_UNSTABLE", "1"}};
-const platform::EnvOverrides kPositionalFails{{"TESTRUN_BIN_EXE_nimbrel", INTAKE_BIN_DIR "/fake_nimbrel"},
+const platform::EnvOverrides kPositionalFails{{"TESTRUN_BIN_EXE_nimbrel", e2e::bin("fake_nimbrel")},
                                              {"FAKE_NIMBREL_MODE", "accept-anything"}};
 
 e2e::ExeRun intake(std::vector<std::string> args, platform::EnvOverrides env = {}) {
@@ -213,6 +215,10 @@ TEST(ConsoleE2eTest, OtherwiseColourNeedsACapturedRunOnATerminal) {
 }
 
 TEST(ConsoleE2eTest, AnOutputThatCannotBeWrittenStopsWithAnIoError) {
+    if (platform::kWindows) {
+        GTEST_SKIP() << "Windows has no device that refuses every write: WineE2eTest gives the Windows executables "
+                        "/dev/full from the Linux side, and FatalErrorE2eTest closes their output";
+    }
     const std::string full = "error: io error when listing tests: os error 28 (StorageFull): No space left on device\n";
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--list"},
@@ -236,15 +242,16 @@ TEST(ConsoleE2eTest, AnOutputThatCannotBeWrittenStopsWithAnIoError) {
     EXPECT_EQ(unlogged.code, 101u);
     EXPECT_EQ(unlogged.out, "\nrunning 1 test\ntest stdin_body_accepted ... ");
     EXPECT_EQ(unlogged.err, warning + full);
+}
 
+TEST(ConsoleE2eTest, ALogFileThatCannotBeOpenedStopsBeforeAnythingIsShown) {
     intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
-    const std::string missing = (dir.path() / "missing" / "run.log").string();
+    const std::string missing = platform::utf8_of(dir.path() / "missing" / "run.log");
     e2e::ExeRun unopened = intake({"--logfile", missing, "--exact", "stdin_body_accepted"});
     EXPECT_EQ(unopened.code, 101u);
     EXPECT_EQ(unopened.out, "");
-    EXPECT_EQ(unopened.err,
-              warning + "error: io error when listing tests: os error 2 (NotFound): No such file or directory; path: \"" +
-                  missing + "\"\n");
+    EXPECT_TRUE(e2e::is_os_error(unopened.err, "warning: `--logfile` is deprecatederror: io error when listing tests: ",
+                                 "NotFound", "; path: \"" + missing + "\"\n"));
 }
 
 TEST(ConsoleE2eTest, TheLogFileHasOneLinePerResultOrEntryAndStartsEmpty) {
@@ -253,15 +260,15 @@ TEST(ConsoleE2eTest, TheLogFileHasOneLinePerResultOrEntryAndStartsEmpty) {
     const std::string stale(4096, 'x');
 
     ASSERT_TRUE(platform::write_file(log, stale).ok());
-    EXPECT_EQ(intake({"--logfile", log.string(), "--test-threads", "1"}).code, 0u);
+    EXPECT_EQ(intake({"--logfile", platform::utf8_of(log), "--test-threads", "1"}).code, 0u);
     EXPECT_EQ(e2e::read_text(log), "ok message_file_body_accepted\nok positional_mangled_body_rejected\nok stdin_body_accepted\n");
 
     ASSERT_TRUE(platform::write_file(log, stale).ok());
-    EXPECT_EQ(intake({"--logfile", log.string(), "--list"}).code, 0u);
+    EXPECT_EQ(intake({"--logfile", platform::utf8_of(log), "--list"}).code, 0u);
     EXPECT_EQ(e2e::read_text(log),
               "test message_file_body_accepted\ntest positional_mangled_body_rejected\ntest stdin_body_accepted\n");
 
-    EXPECT_EQ(fixture({"--logfile", log.string(), "-Zunstable-options", "--report-time", "--test-threads", "1",
+    EXPECT_EQ(fixture({"--logfile", platform::utf8_of(log), "-Zunstable-options", "--report-time", "--test-threads", "1",
                        "--exact", "fails_check", "ignored_with_message", "passes", "should_panic_no_panic"})
                   .code,
               101u);

@@ -2,6 +2,8 @@
 // what cannot be fixed in their output (times, thread ids) is normalised.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <regex>
@@ -44,6 +46,22 @@ inline std::string nowhere(std::string_view name) {
     return (platform::kWindows ? "C:\\nonexistent\\" : "/nonexistent/") + std::string(name);
 }
 
+// Whether text is "<lead>os error <number> (<kind>): <message><tail>", for
+// any number and message: those are the system's, and differ between systems.
+inline ::testing::AssertionResult is_os_error(const std::string& text, std::string_view lead, std::string_view kind,
+                                              std::string_view tail) {
+    const std::string head = std::string(lead) + "os error ";
+    const std::string kind_part = " (" + std::string(kind) + "): ";
+    const std::size_t kind_at = text.find(kind_part, head.size());
+    if (text.compare(0, head.size(), head) == 0 && kind_at != std::string::npos &&
+        text.find_first_not_of("0123456789", head.size()) == kind_at && text.size() >= kind_at + tail.size() &&
+        text.compare(text.size() - tail.size(), tail.size(), tail) == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "not " << lead << "os error <n> (" << kind << "): <message>" << tail
+                                         << "\nbut " << text;
+}
+
 // Variables that make a run take its temporary directory there, whatever
 // the platform reads.
 inline platform::EnvOverrides temp_dir_env(const std::filesystem::path& dir) {
@@ -70,9 +88,30 @@ inline ExeRun run_exe(std::string_view name, std::vector<std::string> args, plat
     return run_program(bin(name), std::move(args), std::move(env));
 }
 
+// The source position of a failure report as Windows writes it, with
+// backslashes (doubled inside JSON strings), written with "/" as elsewhere.
+// Tests that pin the separator itself look at the raw output; an entry's
+// source path has backslashes everywhere and stays as it is.
+inline std::string with_forward_slashes_in_sources(const std::string& text) {
+    static const std::regex position(
+        "panicked at (?:runner|tests|selftest)(?:(?:\\\\\\\\|\\\\)[A-Za-z0-9_]+)+\\.(?:cpp|hpp):");
+    static const std::regex backslashes("(?:\\\\)+");
+    std::string out;
+    auto rest = text.cbegin();
+    for (std::sregex_iterator it(text.begin(), text.end(), position), end; it != end; ++it) {
+        out.append(rest, (*it)[0].first);
+        out += std::regex_replace((*it)[0].str(), backslashes, "/");
+        rest = (*it)[0].second;
+    }
+    out.append(rest, text.cend());
+    return out;
+}
+
 // Times and thread ids become placeholders: "finished in <T>s", "<<T>s>",
-// "(<TID>) panicked", "exec_time": <T>, time="<T>".
-inline std::string normalise(const std::string& text) {
+// "(<TID>) panicked", "exec_time": <T>, time="<T>"; source paths are written
+// with "/" on every platform.
+inline std::string normalise(const std::string& raw) {
+    const std::string text = platform::kWindows ? with_forward_slashes_in_sources(raw) : raw;
     static const std::regex finished("finished in [0-9]+\\.[0-9]{2}s");
     static const std::regex case_time("<[0-9]+\\.[0-9]{3}s>");
     static const std::regex thread_id("' \\([0-9]+\\) panicked at ");

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "selftest/common/built_programs.hpp"
+
 namespace e2e {
 
 inline std::string read_text(const std::filesystem::path& path) {
@@ -22,12 +24,12 @@ inline std::string read_text(const std::filesystem::path& path) {
 
 // selftest/e2e/golden/<name>.
 inline std::string golden(std::string_view name) {
-    return read_text(std::filesystem::path(INTAKE_SOURCE_DIR) / "selftest" / "e2e" / "golden" / name);
+    return read_text(selftest::source_file("selftest/e2e/golden/" + std::string(name)));
 }
 
 // The lines of tests/new_alarm_intake.cpp, without their line feeds.
 inline std::vector<std::string> intake_source_lines() {
-    std::istringstream source(read_text(std::filesystem::path(INTAKE_SOURCE_DIR) / "tests" / "new_alarm_intake.cpp"));
+    std::istringstream source(read_text(selftest::source_file("tests/new_alarm_intake.cpp")));
     std::vector<std::string> lines;
     for (std::string line; std::getline(source, line);) lines.push_back(line);
     return lines;

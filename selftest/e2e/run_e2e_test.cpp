@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "platform/os.hpp"
 #include "platform/fs.hpp"
 #include "platform/path_text.hpp"
 #include "platform/process.hpp"
@@ -256,7 +257,8 @@ TEST(CaptureE2eTest, TheBacktraceVariableGivesTheNoteOrATraceInEveryReportShortO
 
 TEST(CaptureE2eTest, AFailureThatCannotPropagateShowsTheCapturedOutputThenEndsAbnormally) {
     e2e::ExeRun run = fixture(exact({"terminates"}, {"--ignored"}));
-    EXPECT_EQ(run.code, 128u + 6u);  // SIGABRT
+    // POSIX: SIGABRT (128 + 6); Windows: abort's own exit code.
+    EXPECT_EQ(run.code, platform::kWindows ? 3u : 128u + 6u);
     EXPECT_NE(normalised(run.out).find("captured before the end\n\nthread 'terminates' (<TID>) panicked at "
                                        "selftest/fixtures/registry_fixture.cpp:58:<C>:\ncannot propagate\n"),
               std::string::npos)
@@ -264,12 +266,17 @@ TEST(CaptureE2eTest, AFailureThatCannotPropagateShowsTheCapturedOutputThenEndsAb
 }
 
 TEST(FatalErrorE2eTest, ArgumentsThatAreNotUnicodeStopTheRunnerOnTheMainThread) {
-    e2e::ExeRun run = fixture({"pass\xff"});
+    // POSIX arguments are bytes: an invalid byte. Windows arguments are
+    // UTF-16: a lone surrogate, which the process layer passes on as its
+    // three-byte form; each of those bytes is shown as U+FFFD.
+    const std::string argument = platform::kWindows ? "pass\xED\xA0\x80" : "pass\xff";
+    const std::string shown = platform::kWindows ? "pass\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" : "pass\xEF\xBF\xBD";
+    e2e::ExeRun run = fixture({argument});
     EXPECT_EQ(run.code, 101u);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(std::regex_match(e2e::normalise(run.err),
                                  std::regex("\nthread 'main' \\(<TID>\\) panicked at runner/run/test_main\\.cpp:[0-9]+:[0-9]+:\n"
-                                            "argument 1 of the command line is not valid Unicode: \"pass\xEF\xBF\xBD\"\n"
+                                            "argument 1 of the command line is not valid Unicode: \"" + shown + "\"\n"
                                             "note: run with .*\n")))
         << run.err;
 }
@@ -286,7 +293,7 @@ TEST(FatalErrorE2eTest, AClosedStandardOutputIsAnIoErrorNotASignal) {
     std::string err;
     ASSERT_TRUE(child->stderr_pipe().read_to_end(err).ok());
     EXPECT_EQ(*child->wait(), 101u);
-    EXPECT_EQ(err, "error: io error when listing tests: os error 32 (BrokenPipe): Broken pipe\n");
+    EXPECT_TRUE(e2e::is_os_error(err, "error: io error when listing tests: ", "BrokenPipe", "\n"));
 }
 
 }  // namespace

@@ -141,34 +141,28 @@ TEST(SuiteTest, NimbrelThatCannotBeFoundOrStarted) {
     ASSERT_TRUE(platform::write_file(not_executable, "#!/bin/sh\n").ok());
     const std::string dir_text = platform::utf8_of(dir.path());
     const std::string not_executable_text = platform::utf8_of(not_executable);
-    // What the system says stands between the kind and the path; it differs
-    // between systems, so only the rest is compared.
     const std::string refused_kind = platform::kWindows ? "ExecutableFormat" : "PermissionDenied";
     struct Row {
         std::string path;
-        std::string message_start;
-        std::string message_end;
+        std::string message;  // or the lead of an error description of this kind
+        std::string kind;
         std::string_view call;
     };
     for (const Row& row : std::vector<Row>{
              {dir_text, "an operation returned an error: NotAFile(\"" + dir_text + "\")", "", "nimbrel_home_command"},
              {e2e::nowhere("nimbrel"), "an operation returned an error: NotAFile(\"" + e2e::nowhere("nimbrel") + "\")", "",
               "nimbrel_home_command"},
-             {not_executable_text, "spawn nimbrel: os error ", "(" + refused_kind + "): ", "raise_case_failure"},
+             {not_executable_text, "spawn nimbrel: ", refused_kind, "raise_case_failure"},
          }) {
         e2e::ExeRun run =
             e2e::run_exe("new_alarm_intake", {"--exact", "stdin_body_accepted"}, {{"TESTRUN_BIN_EXE_nimbrel", row.path}});
         EXPECT_EQ(run.code, 101u);
         std::optional<e2e::ReportedFailure> failure = e2e::reported_failure(run.out, "stdin_body_accepted");
         ASSERT_TRUE(failure.has_value()) << run.out;
-        if (row.message_end.empty()) {
-            EXPECT_EQ(failure->message, row.message_start);
+        if (row.kind.empty()) {
+            EXPECT_EQ(failure->message, row.message);
         } else {
-            EXPECT_EQ(failure->message.substr(0, row.message_start.size()), row.message_start) << failure->message;
-            EXPECT_NE(failure->message.find(row.message_end), std::string::npos) << failure->message;
-            const std::string path_end = "; path: \"" + not_executable_text + "\"";
-            EXPECT_EQ(failure->message.substr(failure->message.size() - std::min(failure->message.size(), path_end.size())),
-                      path_end);
+            EXPECT_TRUE(e2e::is_os_error(failure->message, row.message, row.kind, "; path: \"" + not_executable_text + "\""));
         }
         expect_check_position(*failure, row.call);
     }
