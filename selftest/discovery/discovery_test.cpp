@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/fs.hpp"
+#include "platform/os.hpp"
 #include "platform/path_text.hpp"
 #include "selftest/e2e/exe_run.hpp"
 #include "selftest/machine/json_check.hpp"
@@ -76,7 +77,16 @@ std::vector<std::string> with_prefix(const std::string& prefix, const std::vecto
     return prefixed;
 }
 
+// ctest is a program of the host: a Windows test cannot run it. The Windows
+// build's own ctest run shows its discovery, through Wine.
+#define SKIP_ON_WINDOWS()                                                                               \
+    if (platform::kWindows) {                                                                           \
+        GTEST_SKIP() << "a Windows program cannot run the host's ctest; running the Windows build's ctest " \
+                        "shows its discovery through the emulator";                                     \
+    }
+
 TEST(DiscoveryTest, IntakeCasesAreTheSuitesListing) {
+    SKIP_ON_WINDOWS();
     const fs::path suite = built("new_alarm_intake");
     std::vector<std::string> cases = listed_names(suite);
     ASSERT_EQ(cases.size(), 3u);
@@ -94,6 +104,7 @@ TEST(DiscoveryTest, IntakeCasesAreTheSuitesListing) {
 }
 
 TEST(DiscoveryTest, IntakeCasesPassAgainstOurNimbrelWhateverTheShellNames) {
+    SKIP_ON_WINDOWS();
     e2e::ExeRun run = e2e::run_program(ctest_program(), {"--test-dir", INTAKE_SUITE_TEST_DIR, "-R", "^new_alarm_intake/"},
                                        {{"TESTRUN_BIN_EXE_nimbrel", "/nonexistent/nimbrel"}});
     EXPECT_EQ(run.code, 0u) << run.out << run.err;
