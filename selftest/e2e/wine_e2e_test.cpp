@@ -1,0 +1,81 @@
+// The Windows executables, driven from Linux through Wine, for the checks
+// that need the host's tools: the JUnit schema (xmllint), an output that
+// refuses writes (/dev/full) and a terminal (script). They run when
+// INTAKE_WINDOWS_BIN_DIR names the Windows build's bin directory.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/os.hpp"
+#include "platform/path_text.hpp"
+#include "platform/process.hpp"
+#include "selftest/e2e/exe_run.hpp"
+#include "selftest/e2e/redirected_run.hpp"
+#include "selftest/machine/xmllint.hpp"
+
+namespace {
+
+// The Windows build's program of that name, when there is one to run.
+std::optional<std::string> windows_program(std::string_view name) {
+    std::optional<std::string> dir = platform::get_env("INTAKE_WINDOWS_BIN_DIR");
+    if (platform::kWindows || !dir || dir->empty()) return std::nullopt;
+    return platform::utf8_of(platform::path_from_utf8(*dir) / platform::path_from_utf8(std::string(name) + ".exe"));
+}
+
+#define WINDOWS_SUITE_OR_SKIP(variable)                                                                  \
+    std::optional<std::string> variable = windows_program("new_alarm_intake");                           \
+    if (!variable) {                                                                                     \
+        GTEST_SKIP() << "INTAKE_WINDOWS_BIN_DIR names no Windows build (scripts/test-all.sh sets it after " \
+                        "building one)";                                                                 \
+    }
+
+TEST(WineE2eTest, TheJunitDocumentsOfTheWindowsSuiteAreValid) {
+    WINDOWS_SUITE_OR_SKIP(suite);
+    const platform::EnvOverrides unstable{{"TESTRUN_ALLOW_UNSTABLE", "1"}};
+    e2e::ExeRun passing = e2e::run_program("wine", {*suite, "-Zunstable-options", "--format", "junit"}, unstable);
+    EXPECT_EQ(passing.code, 0u) << passing.err;
+    EXPECT_NE(passing.out.find("failures=\"0\" tests=\"3\""), std::string::npos) << passing.out;
+    selftest::expect_schema_valid(passing.out);
+
+    // Failure reports with Windows paths in them.
+    platform::EnvOverrides failing = unstable;
+    failing.emplace_back("TESTRUN_BIN_EXE_nimbrel", "C:\\nonexistent\\nimbrel.exe");
+    e2e::ExeRun failed = e2e::run_program("wine", {*suite, "-Zunstable-options", "--format", "junit"}, failing);
+    EXPECT_EQ(failed.code, 101u) << failed.err;
+    EXPECT_NE(failed.out.find("failures=\"3\" tests=\"3\""), std::string::npos) << failed.out;
+    EXPECT_NE(failed.out.find("panicked at tests\\new_alarm_intake.cpp:"), std::string::npos) << failed.out;
+    selftest::expect_schema_valid(failed.out);
+}
+
+TEST(WineE2eTest, AnOutputThatRefusesWritesIsAnIoError) {
+    WINDOWS_SUITE_OR_SKIP(suite);
+    for (const char* mode : {"--list", "--test-threads=1"}) {
+        e2e::ExeRun run = e2e::run_program_with_stdout_to("/dev/full", "wine", {*suite, mode});
+        EXPECT_EQ(run.code, 101u) << mode;
+        EXPECT_TRUE(e2e::is_os_error(run.err, "error: io error when listing tests: ", "StorageFull", "\n")) << mode;
+    }
+}
+
+TEST(WineE2eTest, OnAConsoleWithoutATerminalEntryTheTextAttributesColourTheResults) {
+    WINDOWS_SUITE_OR_SKIP(suite);
+    // Wine turns console attributes into escape sequences of its own on the
+    // terminal it runs on; green and red come out as these.
+    std::optional<e2e::ExeRun> passing = e2e::run_program_on_terminal("wine", {*suite, "--exact", "stdin_body_accepted"});
+    if (!passing) GTEST_SKIP() << "script(1) cannot run here";
+    EXPECT_EQ(passing->code, 0u) << passing->out;
+    EXPECT_NE(passing->out.find("\x1b[32mok"), std::string::npos) << passing->out;
+
+    std::optional<e2e::ExeRun> failing = e2e::run_program_on_terminal(
+        "wine", {*suite, "--exact", "stdin_body_accepted"}, {{"TESTRUN_BIN_EXE_nimbrel", "C:\\nonexistent\\nimbrel.exe"}});
+    ASSERT_TRUE(failing);
+    EXPECT_EQ(failing->code, 101u) << failing->out;
+    EXPECT_NE(failing->out.find("\x1b[31mFAILED"), std::string::npos) << failing->out;
+
+    std::optional<e2e::ExeRun> plain =
+        e2e::run_program_on_terminal("wine", {*suite, "--color", "never", "--exact", "stdin_body_accepted"});
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->out.find("\x1b[32m"), std::string::npos) << plain->out;
+}
+
+}  // namespace
