@@ -25,7 +25,8 @@ Status remove_tree(const std::filesystem::path& path);
 bool exists(const std::filesystem::path& path);
 bool is_regular_file(const std::filesystem::path& path);
 
-// Writes a whole file, creating it or truncating an existing one.
+// Writes a whole file, creating it (private to the user: 0600 on POSIX) or
+// truncating an existing one.
 Status write_file(const std::filesystem::path& path, std::string_view bytes);
 Result<std::string> read_file(const std::filesystem::path& path);
 // Appends bytes to a file (created when missing) with a single write, and

@@ -33,10 +33,14 @@ struct ChildSpec {
     // When set, the child's standard output is this existing file (or the
     // client end of this named pipe) instead of a pipe to the parent.
     std::optional<std::filesystem::path> stdout_to = std::nullopt;
+    // When set, the child starts with no standard output at all.
+    bool stdout_closed = false;
 };
 
 // A started child. Its pipe ends belong to this object until taken.
-// Dropping a Child neither waits for it nor kills it.
+// Dropping a Child neither waits for it nor kills it; a child that was never
+// waited for is ended with the process (platform/leftovers.hpp). kill may be
+// called from another thread while one waits.
 class Child {
 public:
     Child(std::intptr_t process, PipeEnd stdin_write, PipeEnd stdout_read, PipeEnd stderr_read);
@@ -60,6 +64,7 @@ public:
     Status kill();
 
 private:
+    Result<std::uint32_t> reap();
     std::intptr_t process_;
     std::optional<std::uint32_t> exit_code_;
     PipeEnd stdin_;
@@ -90,10 +95,11 @@ std::string_view executable_suffix();
 void ignore_broken_pipe_signal();
 
 // Ends the process at once with a status code, without running static
-// destructors (threads of abandoned cases may still be running).
+// destructors (threads of abandoned cases may still be running), after
+// ending its leftovers (platform/leftovers.hpp).
 [[noreturn]] void exit_process(int status);
 
-// Ends the process abnormally.
+// Ends the process abnormally, after ending its leftovers.
 [[noreturn]] void abort_process();
 
 }  // namespace platform

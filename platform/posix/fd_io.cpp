@@ -1,5 +1,6 @@
 #include "platform/posix/fd_io.hpp"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -21,6 +22,15 @@ void advise_huge_pages(char* data, std::size_t size) {
 }
 
 namespace posix {
+
+int above_standard_streams(int fd) {
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
+    int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int error = errno;
+    ::close(fd);
+    errno = error;
+    return moved;
+}
 
 Status write_all_fd(int fd, std::string_view bytes) {
     while (!bytes.empty()) {

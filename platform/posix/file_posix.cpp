@@ -14,11 +14,12 @@ namespace platform {
 
 namespace {
 
-Result<int> open_file(const fs::path& path, int flags) {
+Result<int> open_file(const fs::path& path, int flags, mode_t mode = 0666) {
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) fd = posix::above_standard_streams(fd);
     if (fd < 0) return Error::from_errno(errno).with_path(path);
     return fd;
 }
@@ -33,7 +34,7 @@ Result<fs::path> temp_directory() {
 }
 
 Status write_file(const fs::path& path, std::string_view bytes) {
-    Result<int> fd = open_file(path, O_WRONLY | O_CREAT | O_TRUNC);
+    Result<int> fd = open_file(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (!fd) return std::move(fd).error();
     Status written = posix::write_all_fd(*fd, bytes);
     int close_result = ::close(*fd);

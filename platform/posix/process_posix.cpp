@@ -10,7 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <shared_mutex>
 
+#include "platform/leftover_record.hpp"
+#include "platform/leftovers.hpp"
+#include "platform/posix/fd_io.hpp"
 #include "platform/process.hpp"
 
 extern char** environ;
@@ -42,7 +46,9 @@ struct PipePair {
 Result<PipePair> make_pipe() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return Error::from_errno(errno);
-    return PipePair{PipeEnd(fds[0]), PipeEnd(fds[1])};
+    PipePair pair{PipeEnd(posix::above_standard_streams(fds[0])), PipeEnd(posix::above_standard_streams(fds[1]))};
+    if (pair.read.native() < 0 || pair.write.native() < 0) return Error::from_errno(errno);
+    return pair;
 }
 
 std::uint32_t exit_code_of(int status) {
@@ -106,33 +112,52 @@ Child::Child(Child&&) noexcept = default;
 Child& Child::operator=(Child&&) noexcept = default;
 Child::~Child() = default;
 
+// A child that has ended is reaped only while the gate of the leftover
+// record is held, and leaves the record at once: so its id, which may be
+// reused once reaped, is killed only while it is still this child's.
 Result<std::uint32_t> Child::wait() {
     if (exit_code_) return *exit_code_;
-    int status = 0;
+    siginfo_t info{};
     for (;;) {
-        pid_t r = ::waitpid(static_cast<pid_t>(process_), &status, 0);
-        if (r >= 0) break;
+        if (::waitid(P_PID, static_cast<id_t>(process_), &info, WEXITED | WNOWAIT) == 0) break;
         if (errno != EINTR) return Error::from_errno(errno);
     }
-    exit_code_ = exit_code_of(status);
-    return *exit_code_;
+    return reap();
 }
 
 Result<std::optional<std::uint32_t>> Child::try_wait() {
     if (exit_code_) return std::optional<std::uint32_t>(*exit_code_);
+    siginfo_t info{};
+    int r;
+    do {
+        r = ::waitid(P_PID, static_cast<id_t>(process_), &info, WEXITED | WNOHANG | WNOWAIT);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return Error::from_errno(errno);
+    if (info.si_pid == 0) return std::optional<std::uint32_t>();
+    Result<std::uint32_t> code = reap();
+    if (!code) return std::move(code).error();
+    return std::optional<std::uint32_t>(*code);
+}
+
+Result<std::uint32_t> Child::reap() {
+    detail::LeftoverRecord& record = detail::LeftoverRecord::get();
+    std::shared_lock gate(record.gate());
     int status = 0;
     pid_t r;
     do {
-        r = ::waitpid(static_cast<pid_t>(process_), &status, WNOHANG);
+        r = ::waitpid(static_cast<pid_t>(process_), &status, 0);
     } while (r < 0 && errno == EINTR);
     if (r < 0) return Error::from_errno(errno);
-    if (r == 0) return std::optional<std::uint32_t>();
+    (void)record.take_child(static_cast<std::uint64_t>(process_));
     exit_code_ = exit_code_of(status);
-    return std::optional<std::uint32_t>(*exit_code_);
+    return *exit_code_;
 }
 
 Status Child::kill() {
     if (exit_code_) return {};
+    detail::LeftoverRecord& record = detail::LeftoverRecord::get();
+    std::shared_lock gate(record.gate());
+    if (!record.has_child(static_cast<std::uint64_t>(process_))) return {};  // reaped already
     if (::kill(static_cast<pid_t>(process_), SIGKILL) != 0) return Error::from_errno(errno);
     return {};
 }
@@ -150,17 +175,25 @@ Result<Child> spawn_child(const ChildSpec& child) {
         do {
             fd = ::open(child.stdout_to->c_str(), O_WRONLY | O_CLOEXEC);
         } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) fd = posix::above_standard_streams(fd);
         if (fd < 0) return Error::from_errno(errno).with_path(*child.stdout_to);
         out->write = PipeEnd(fd);
         out->read.close();
     }
+    if (child.stdout_closed) out->read.close();
 
     SpawnSetup setup;
-    // dup2 onto 0, 1 and 2 clears close-on-exec there; every other descriptor
-    // of this process is close-on-exec, so the child holds only its three.
+    // dup2 onto 0, 1 and 2 clears close-on-exec there. Everything above is
+    // closed in the child: not only this process's own descriptors, which
+    // are all close-on-exec, but also any that it inherited without the flag.
     ::posix_spawn_file_actions_adddup2(&setup.actions, static_cast<int>(in->read.native()), STDIN_FILENO);
-    ::posix_spawn_file_actions_adddup2(&setup.actions, static_cast<int>(out->write.native()), STDOUT_FILENO);
+    if (child.stdout_closed) {
+        ::posix_spawn_file_actions_addclose(&setup.actions, STDOUT_FILENO);
+    } else {
+        ::posix_spawn_file_actions_adddup2(&setup.actions, static_cast<int>(out->write.native()), STDOUT_FILENO);
+    }
     ::posix_spawn_file_actions_adddup2(&setup.actions, static_cast<int>(err->write.native()), STDERR_FILENO);
+    ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
 
     // This process ignores SIGPIPE; the child starts with the default again.
     sigset_t defaults;
@@ -180,9 +213,18 @@ Result<Child> spawn_child(const ChildSpec& child) {
     std::vector<char*> argv = pointers_to(argv_texts);
     std::vector<char*> envp = pointers_to(env_texts);
 
+    // Started and recorded under the record's gate: a child either exists
+    // before the end of the process, and is ended by it, or never.
+    detail::LeftoverRecord& record = detail::LeftoverRecord::get();
+    std::shared_lock gate(record.gate());
+    if (record.ending()) {
+        return Error{std::make_error_code(std::errc::operation_canceled), "the process is ending", child.program};
+    }
     pid_t pid = 0;
     int rc = ::posix_spawnp(&pid, argv_texts[0].c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
     if (rc != 0) return Error::from_errno(rc).with_path(child.program);
+    record.add_child(static_cast<std::uint64_t>(pid), pid);
+    gate.unlock();
 
     return Child(pid, std::move(in->write), std::move(out->read), std::move(err->read));
 }
@@ -224,10 +266,14 @@ std::string_view executable_suffix() { return ""; }
 void ignore_broken_pipe_signal() { ::signal(SIGPIPE, SIG_IGN); }
 
 void exit_process(int status) {
+    end_leftovers();
     std::fflush(nullptr);
     ::_exit(status);
 }
 
-void abort_process() { std::abort(); }
+void abort_process() {
+    end_leftovers();
+    std::abort();
+}
 
 }  // namespace platform

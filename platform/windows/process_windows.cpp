@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <shared_mutex>
 
 #include "platform/command_line.hpp"
+#include "platform/leftover_record.hpp"
+#include "platform/leftovers.hpp"
 #include "platform/process.hpp"
 #include "platform/windows/win32.hpp"
 
@@ -185,8 +188,19 @@ Child::~Child() {
 Result<std::uint32_t> Child::wait() {
     if (exit_code_) return *exit_code_;
     if (::WaitForSingleObject(as_handle(process_), INFINITE) != WAIT_OBJECT_0) return last_error();
+    return reap();
+}
+
+// A child that has ended leaves the leftover record, which closes its own
+// handle of it.
+Result<std::uint32_t> Child::reap() {
     DWORD code = 0;
     if (!::GetExitCodeProcess(as_handle(process_), &code)) return last_error();
+    detail::LeftoverRecord& record = detail::LeftoverRecord::get();
+    std::shared_lock gate(record.gate());
+    if (std::optional<std::intptr_t> recorded = record.take_child(::GetProcessId(as_handle(process_)))) {
+        ::CloseHandle(as_handle(*recorded));
+    }
     exit_code_ = code;
     return *exit_code_;
 }
@@ -198,10 +212,9 @@ Result<std::optional<std::uint32_t>> Child::try_wait() {
     DWORD waited = ::WaitForSingleObject(as_handle(process_), 0);
     if (waited == WAIT_TIMEOUT) return std::optional<std::uint32_t>();
     if (waited != WAIT_OBJECT_0) return last_error();
-    DWORD code = 0;
-    if (!::GetExitCodeProcess(as_handle(process_), &code)) return last_error();
-    exit_code_ = code;
-    return std::optional<std::uint32_t>(*exit_code_);
+    Result<std::uint32_t> code = reap();
+    if (!code) return std::move(code).error();
+    return std::optional<std::uint32_t>(*code);
 }
 
 Status Child::kill() {
@@ -232,12 +245,19 @@ Result<Child> spawn_child(const ChildSpec& child) {
         out->write.reset(file);
         out->read.reset();
     }
-    for (const UniqueHandle* end : {&in->read, &out->write, &err->write}) {
-        if (Status inheritable = make_inheritable(*end); !inheritable) return Error(inheritable.error());
+    if (child.stdout_closed) {
+        out->write.reset();
+        out->read.reset();
     }
-    HANDLE inherited[3] = {in->read.get(), out->write.get(), err->write.get()};
+    HANDLE inherited[3];
+    std::size_t count = 0;
+    for (const UniqueHandle* end : {&in->read, &out->write, &err->write}) {
+        if (!end->valid()) continue;
+        if (Status inheritable = make_inheritable(*end); !inheritable) return Error(inheritable.error());
+        inherited[count++] = end->get();
+    }
     InheritedHandles attributes;
-    if (Status listed = attributes.init(inherited, 3); !listed) return Error(listed.error());
+    if (Status listed = attributes.init(inherited, count); !listed) return Error(listed.error());
 
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
@@ -253,6 +273,13 @@ Result<Child> spawn_child(const ChildSpec& child) {
     std::wstring command_line = windows_command_line(child.program.wstring(), args);
     std::wstring environment = child_environment_block(child.env_overrides, child.env_removals);
 
+    // Started and recorded under the record's gate: a child either exists
+    // before the end of the process, and is ended by it, or never.
+    detail::LeftoverRecord& record = detail::LeftoverRecord::get();
+    std::shared_lock gate(record.gate());
+    if (record.ending()) {
+        return Error{std::make_error_code(std::errc::operation_canceled), "the process is ending", child.program};
+    }
     PROCESS_INFORMATION info{};
     if (!::CreateProcessW(program->c_str(), command_line.data(), nullptr, nullptr, TRUE,
                           EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr,
@@ -260,6 +287,12 @@ Result<Child> spawn_child(const ChildSpec& child) {
         return last_error().with_path(child.program);
     }
     ::CloseHandle(info.hThread);
+    HANDLE recorded = nullptr;
+    if (::DuplicateHandle(::GetCurrentProcess(), info.hProcess, ::GetCurrentProcess(), &recorded, 0, FALSE,
+                          DUPLICATE_SAME_ACCESS)) {
+        record.add_child(info.dwProcessId, as_intptr(recorded));
+    }
+    gate.unlock();
     // The child's ends close here as the pairs go out of scope: from now on
     // only the child holds them.
     return Child(as_intptr(info.hProcess), pipe_end(in->write), pipe_end(out->read), pipe_end(err->read));
@@ -318,10 +351,14 @@ std::string_view executable_suffix() { return ".exe"; }
 void ignore_broken_pipe_signal() {}
 
 void exit_process(int status) {
+    end_leftovers();
     std::fflush(nullptr);
     ::ExitProcess(static_cast<UINT>(status));
 }
 
-void abort_process() { std::abort(); }
+void abort_process() {
+    end_leftovers();
+    std::abort();
+}
 
 }  // namespace platform

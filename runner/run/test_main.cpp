@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/leftovers.hpp"
 #include "platform/process.hpp"
 #include "runner/capture/failure.hpp"
 #include "runner/capture/last_words.hpp"
@@ -35,6 +36,9 @@ std::vector<std::string> checked_arguments() {
 }  // namespace
 
 void test_main(Registry registry, const RunnerSettings& settings) {
+    // First, before any thread starts: a request to terminate ends the
+    // children and removes the homes that cases still hold.
+    platform::watch_termination_requests();
     // A closed standard output is an I/O error, never death by a signal.
     platform::ignore_broken_pipe_signal();
     set_current_thread_name("main");

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/fs.hpp"
+#include "platform/leftovers.hpp"
 #include "platform/random.hpp"
 
 namespace fs = std::filesystem;
@@ -11,13 +12,14 @@ namespace fs = std::filesystem;
 namespace intake {
 
 TempDirHandle::TempDirHandle(TempDirHandle&& other) noexcept
-    : path_(std::move(other.path_)), keep_(std::exchange(other.keep_, true)) {}
+    : path_(std::move(other.path_)), token_(std::exchange(other.token_, 0)), keep_(other.keep_) {}
 
 TempDirHandle& TempDirHandle::operator=(TempDirHandle&& other) noexcept {
     if (this != &other) {
         release();
         path_ = std::move(other.path_);
-        keep_ = std::exchange(other.keep_, true);
+        token_ = std::exchange(other.token_, 0);
+        keep_ = other.keep_;
     }
     return *this;
 }
@@ -25,8 +27,7 @@ TempDirHandle& TempDirHandle::operator=(TempDirHandle&& other) noexcept {
 TempDirHandle::~TempDirHandle() { release(); }
 
 void TempDirHandle::release() {
-    if (!keep_ && !path_.empty()) (void)platform::remove_tree(path_);
-    keep_ = true;
+    if (token_ != 0) platform::release_owned_directory(std::exchange(token_, 0), keep_);
 }
 
 char RandomNameSource::next_char() { return kTempNameAlphabet[pick_(engine_)]; }
@@ -36,8 +37,8 @@ platform::Result<TempDirHandle> make_temp_dir_in(const fs::path& base, NameSourc
         std::string name = ".tmp";
         for (int i = 0; i < 6; ++i) name += names.next_char();
         fs::path candidate = base / name;
-        platform::Status created = platform::create_directory(candidate);
-        if (created) return TempDirHandle(candidate);
+        platform::Result<std::uint64_t> created = platform::create_owned_directory(candidate);
+        if (created) return TempDirHandle(candidate, *created);
         const std::error_code& code = created.error().code;
         if (code == std::errc::file_exists || code == std::errc::address_in_use) continue;
         return platform::Error(created.error()).with_path(candidate);

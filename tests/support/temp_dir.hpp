@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <random>
 
@@ -10,10 +11,13 @@
 namespace intake {
 
 // Owns a directory and removes it, with everything in it, when released.
-// Removal errors are ignored.
+// Removal errors are ignored. The directory is private to the user and on
+// the process's record of leftovers: whatever way the process ends, it is
+// removed (platform/leftovers.hpp).
 class TempDirHandle {
 public:
-    explicit TempDirHandle(std::filesystem::path path) : path_(std::move(path)) {}
+    // Takes over the directory a token of the leftover record names.
+    TempDirHandle(std::filesystem::path path, std::uint64_t token) : path_(std::move(path)), token_(token) {}
     TempDirHandle(TempDirHandle&& other) noexcept;
     TempDirHandle& operator=(TempDirHandle&& other) noexcept;
     TempDirHandle(const TempDirHandle&) = delete;
@@ -27,6 +31,7 @@ public:
 private:
     void release();
     std::filesystem::path path_;
+    std::uint64_t token_ = 0;
     bool keep_ = false;
 };
 

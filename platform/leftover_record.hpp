@@ -1,0 +1,61 @@
+// The record behind platform/leftovers.hpp, shared by both operating
+// systems' halves of the layer.
+//
+// One gate orders everything: starting a child, making or releasing a
+// directory and reaping a child hold it shared; ending the leftovers takes
+// it exclusively and keeps it until the process ends. So a child or a
+// directory is either made before the end, and then ended by it, or never.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/result.hpp"
+
+namespace platform::detail {
+
+class LeftoverRecord {
+public:
+    static LeftoverRecord& get();
+
+    std::shared_mutex& gate() { return gate_; }
+    // Read while holding the gate.
+    bool ending() const { return ending_.load(std::memory_order_acquire); }
+
+    // Each of these is called with the gate held shared.
+    std::uint64_t add_directory(std::filesystem::path path);
+    std::filesystem::path take_directory(std::uint64_t token);
+    // A child by its process id, with what ends it (its id on POSIX, a
+    // handle of the record's own on Windows).
+    void add_child(std::uint64_t id, std::intptr_t native);
+    // What the record held of the child, when it was recorded (it is no longer).
+    std::optional<std::intptr_t> take_child(std::uint64_t id);
+    bool has_child(std::uint64_t id);
+
+    // Takes the gate for good and everything recorded; nothing on a second
+    // call from the same thread. Another thread's call never returns.
+    bool begin_end(std::vector<std::intptr_t>& children, std::vector<std::filesystem::path>& directories);
+
+private:
+    std::shared_mutex gate_;
+    std::atomic<bool> ending_{false};
+    std::atomic<std::thread::id> ender_{};
+    std::mutex items_lock_;
+    std::uint64_t next_token_ = 1;
+    std::map<std::uint64_t, std::filesystem::path> directories_;
+    std::vector<std::pair<std::uint64_t, std::intptr_t>> children_;
+};
+
+// Each operating system's half: ends a recorded child at once and lets it
+// go (closing what the record held of it), and creates a private directory.
+void end_recorded_child(std::intptr_t process);
+Status create_private_directory(const std::filesystem::path& path);
+
+}  // namespace platform::detail

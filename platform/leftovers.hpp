@@ -1,0 +1,47 @@
+// What this process must not leave behind: the child processes it started
+// that still run, and the directories it made to throw away.
+//
+// Children are recorded by spawn_child until they are reaped; directories
+// made with create_owned_directory until they are released. Every way out of
+// the process ends the children and removes the directories first:
+// exit_process, abort_process, a return from main, and, once
+// watch_termination_requests() has run, SIGINT, SIGTERM and SIGHUP (Ctrl+C,
+// Ctrl+Break and a closed console window on Windows). Once the end has begun,
+// nothing more is started or made.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/result.hpp"
+
+namespace platform {
+
+// Creates one directory, private to the user (0700 whatever the umask on
+// POSIX; on Windows the temporary directory's own protection applies), and
+// records it. Its parent must exist; an existing entry fails with the
+// AlreadyExists kind. Fails without creating anything once the process is
+// ending. The token names the record.
+Result<std::uint64_t> create_owned_directory(const std::filesystem::path& path);
+
+// Forgets a recorded directory, removing it with everything in it unless
+// keep is set. Removal errors are ignored.
+void release_owned_directory(std::uint64_t token, bool keep = false);
+
+// Ends every recorded child at once and removes every recorded directory;
+// from then on nothing is started, made or released. The calling thread may
+// call it again (it returns at once); any other caller waits for the
+// process to end.
+void end_leftovers();
+
+// Ends the leftovers when the process is asked to terminate, then ends the
+// process as the request would have. Call once, before any other thread
+// starts: on POSIX the requests are then taken by a thread of their own.
+void watch_termination_requests();
+
+// The operating system's id of this process, and whether the process with
+// an id still runs (for checking that nothing was left behind).
+std::uint64_t current_process_id();
+bool process_is_running(std::uint64_t pid);
+
+}  // namespace platform
