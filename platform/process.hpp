@@ -50,6 +50,9 @@ public:
     Child& operator=(const Child&) = delete;
     ~Child();
 
+    // The operating system's id of the child.
+    std::uint64_t id() const;
+
     PipeEnd& stdin_pipe() { return stdin_; }
     PipeEnd& stdout_pipe() { return stdout_; }
     PipeEnd& stderr_pipe() { return stderr_; }

@@ -108,6 +108,8 @@ struct SpawnSetup {
 Child::Child(std::intptr_t process, PipeEnd stdin_write, PipeEnd stdout_read, PipeEnd stderr_read)
     : process_(process), stdin_(std::move(stdin_write)), stdout_(std::move(stdout_read)), stderr_(std::move(stderr_read)) {}
 
+std::uint64_t Child::id() const { return static_cast<std::uint64_t>(process_); }
+
 Child::Child(Child&&) noexcept = default;
 Child& Child::operator=(Child&&) noexcept = default;
 Child::~Child() = default;

@@ -162,6 +162,8 @@ private:
 Child::Child(std::intptr_t process, PipeEnd stdin_write, PipeEnd stdout_read, PipeEnd stderr_read)
     : process_(process), stdin_(std::move(stdin_write)), stdout_(std::move(stdout_read)), stderr_(std::move(stderr_read)) {}
 
+std::uint64_t Child::id() const { return ::GetProcessId(as_handle(process_)); }
+
 Child::Child(Child&& other) noexcept
     : process_(std::exchange(other.process_, 0)),
       exit_code_(other.exit_code_),

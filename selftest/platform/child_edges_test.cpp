@@ -143,7 +143,8 @@ TEST(ChildEdges, PipeEndsOfOneChildAreHeldByNoOther) {
 }
 
 TEST(ChildEdges, ACrashIsReportedWithItsWholeExitCode) {
-    Finished done = run_child({"crash"});
+    // A sanitizer in the child would take the fault and exit on its own terms.
+    Finished done = run_child({"crash"}, {{"ASAN_OPTIONS", "handle_segv=0"}, {"TSAN_OPTIONS", "handle_segv=0"}});
     // An access violation on Windows; SIGSEGV (128 + 11) on POSIX.
     EXPECT_EQ(done.code, platform::kWindows ? 3221225477u : 139u);
 }
