@@ -24,8 +24,9 @@ inline constexpr int kExitInvalid = 2;
 inline constexpr int kExitFailed = 1;
 
 struct Surroundings {
-    std::function<platform::Result<std::string>()> read_stdin;
-    std::function<platform::Result<std::string>(const std::filesystem::path&)> read_file;
+    // Each reads at most `limit` bytes.
+    std::function<platform::Result<std::string>(std::size_t limit)> read_stdin;
+    std::function<platform::Result<std::string>(const std::filesystem::path&, std::size_t limit)> read_file;
     std::function<TimePoint()> now;
     std::function<std::string()> new_id;
     std::optional<std::filesystem::path> store;

@@ -84,11 +84,11 @@ CommandOutput new_alarm(const std::vector<std::string>& args, const Surroundings
         }
         for (std::size_t i = 0; i < words->words.size(); ++i) body += (i ? " " : "") + words->words[i];
     } else if (auto* file = std::get_if<FromFile>(&std::get<BodySource>(source))) {
-        platform::Result<std::string> text = around.read_file(platform::path_from_utf8(file->path));
+        platform::Result<std::string> text = around.read_file(platform::path_from_utf8(file->path), kBodyReadLimit);
         if (!text) return invalid("cannot read the message file \"" + file->path + "\": " + text.error().describe());
         body = std::move(text).value();
     } else {
-        platform::Result<std::string> text = around.read_stdin();
+        platform::Result<std::string> text = around.read_stdin(kBodyReadLimit);
         if (!text) return invalid("cannot read the body from standard input: " + text.error().describe());
         body = std::move(text).value();
     }
