@@ -3,6 +3,10 @@
 // left behind never swallows the next one.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "platform/fs.hpp"
 #include "platform/os.hpp"
 #include "platform/random.hpp"
@@ -76,6 +80,25 @@ TEST_F(LineAppendTest, EachLineStartsOnALineOfItsOwn) {
     ASSERT_TRUE(platform::append_line_locked(file(), "third").ok());
     ASSERT_TRUE(platform::append_line_locked(file(), "fourth").ok());
     EXPECT_EQ(contents(), "first\n{\"cut off\nthird\nfourth\n");
+}
+
+TEST_F(LineAppendTest, AppendersTakeTurns) {
+    // While one appender writes, a second one started then waits for it, so
+    // the first is never cut back over the second's line.
+    std::atomic<bool> second_done{false};
+    std::thread second;
+    platform::Status first = platform::append_line_locked(file(), "first", [&](std::intptr_t handle, std::string_view bytes) {
+        second = std::thread([&] {
+            EXPECT_TRUE(platform::append_line_locked(file(), "second").ok());
+            second_done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(second_done.load()) << "the second appender did not wait for the lock";
+        return platform::write_once(handle, bytes);
+    });
+    second.join();
+    EXPECT_TRUE(first.ok());
+    EXPECT_EQ(contents(), "first\nsecond\n");
 }
 
 }  // namespace
