@@ -18,6 +18,9 @@ struct CommandOutput {
     int exit_code = 0;
     std::string out;  // standard output
     std::string err;  // standard error
+    // What was done all the same, for the message when standard output
+    // cannot be written ("the alarm ... is stored all the same").
+    std::string done_anyway = {};
 };
 
 inline constexpr int kExitInvalid = 2;

@@ -85,7 +85,8 @@ int main() {
     nimbrel::CommandOutput output = nimbrel::run_nimbrel(args, nimbrel::Surroundings::of_process());
     int exit_code = output.exit_code;
     if (platform::Status written = platform::write_std(platform::StdStream::Output, output.out); !written) {
-        output.err += "nimbrel: cannot write to standard output: " + written.error().describe() + "\n";
+        output.err += "nimbrel: cannot write to standard output: " + written.error().describe();
+        output.err += output.done_anyway.empty() ? "\n" : "; " + output.done_anyway + "\n";
         if (exit_code == 0) exit_code = nimbrel::kExitFailed;
     }
     if (!platform::write_std(platform::StdStream::Error, output.err) && exit_code == 0) exit_code = nimbrel::kExitFailed;

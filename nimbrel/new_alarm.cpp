@@ -102,7 +102,8 @@ CommandOutput new_alarm(const std::vector<std::string>& args, const Surroundings
                              "NEW-ALARM-FAILED: cannot store the alarm: " + stored.error().describe() + "\n"};
     }
     return CommandOutput{0, alarm.id + "\n",
-                         "NEW-ALARM-SCHEDULED id=" + alarm.id + " agent=" + alarm.agent + " due=" + alarm.due + "\n"};
+                         "NEW-ALARM-SCHEDULED id=" + alarm.id + " agent=" + alarm.agent + " due=" + alarm.due + "\n",
+                         "the alarm " + alarm.id + " is stored all the same"};
 }
 
 }  // namespace nimbrel

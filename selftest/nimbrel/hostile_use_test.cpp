@@ -159,8 +159,11 @@ TEST_F(NimbrelHostileUseTest, AnOutputThatCannotBeWrittenFailsTheRunAndTheAlarmI
     child->stdin_pipe().close();
     Ended ended = finish(*child);
     EXPECT_EQ(ended.code, 1u);
-    EXPECT_EQ(ended.err.rfind("NEW-ALARM-SCHEDULED id=alarm-", 0), 0u) << ended.err;
+    // NEW-ALARM-SCHEDULED id=<id> ..., then the failure, which names the alarm.
+    ASSERT_EQ(ended.err.rfind("NEW-ALARM-SCHEDULED id=alarm-", 0), 0u) << ended.err;
+    const std::string id = ended.err.substr(23, ended.err.find(' ', 23) - 23);
     EXPECT_NE(ended.err.find("\nnimbrel: cannot write to standard output: "), std::string::npos) << ended.err;
+    EXPECT_TRUE(ended.err.ends_with("; the alarm " + id + " is stored all the same\n")) << ended.err;
     EXPECT_EQ(selftest::listed_agents_and_bodies(nimbrel({"list-alarms"}).stdout_bytes),
               (std::vector<std::string>{"test-id  kept though unprinted"}));
 }
