@@ -45,9 +45,9 @@ std::optional<Alarm> decode_alarm(std::string_view line) {
     return alarm;
 }
 
-platform::Status append_alarm(const fs::path& directory, const Alarm& alarm) {
+platform::Status append_alarm(const fs::path& directory, const Alarm& alarm, const platform::FileWrite& write) {
     if (platform::Status made = platform::create_directories(directory); !made) return made;
-    return platform::append_durably(directory / kStoreFileName, encode_alarm(alarm) + "\n");
+    return platform::append_line_locked(directory / kStoreFileName, encode_alarm(alarm), write);
 }
 
 platform::Result<StoredAlarms> read_alarms(const fs::path& directory) {

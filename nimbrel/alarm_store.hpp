@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs.hpp"
 #include "platform/result.hpp"
 
 namespace nimbrel {
@@ -30,8 +31,12 @@ std::optional<std::filesystem::path> store_directory(const EnvLookup& env);
 std::optional<std::filesystem::path> store_directory();
 
 // Appends the alarm as one line, creating the directory and the file when
-// missing; the line is on disk, whole, when this returns success.
-platform::Status append_alarm(const std::filesystem::path& directory, const Alarm& alarm);
+// missing; the line is on disk, whole, when this returns success, and the
+// file is as it was when it fails. A line that another writer left
+// unfinished ends before this one. `write` is the store file's write call
+// (a test's stand-in for a full disk).
+platform::Status append_alarm(const std::filesystem::path& directory, const Alarm& alarm,
+                              const platform::FileWrite& write = platform::write_once);
 
 struct StoredAlarms {
     std::vector<Alarm> alarms;

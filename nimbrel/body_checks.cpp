@@ -44,8 +44,8 @@ std::string normalised_body(std::string_view body) {
 }
 
 std::optional<std::string> body_problem(std::string_view body) {
-    if (!runner::text::is_valid_utf8(body)) return std::string("the body is not valid UTF-8 text");
     if (body.size() > kMaxBodyBytes) return "the body is longer than " + std::to_string(kMaxBodyBytes) + " bytes";
+    if (!runner::text::is_valid_utf8(body)) return std::string("the body is not valid UTF-8 text");
     for (char c : body) {
         if (!std::isspace(static_cast<unsigned char>(c))) return std::nullopt;
     }

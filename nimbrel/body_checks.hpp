@@ -8,9 +8,14 @@
 namespace nimbrel {
 
 inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
+// How much of a body's source is worth reading: the longest body accepted
+// with its line end (CR LF), and one byte more, which tells a source that is
+// too long (one that never ends included) without reading the rest of it.
+inline constexpr std::size_t kBodyReadLimit = kMaxBodyBytes + 3;
 
 // The body as stored: one trailing line break removed. Nothing when it is
-// fine; otherwise the reason it is refused.
+// fine; otherwise the reason it is refused. A body cut off at the read limit
+// is too long, even where the cut splits a character.
 std::optional<std::string> body_problem(std::string_view body);
 std::string normalised_body(std::string_view body);
 

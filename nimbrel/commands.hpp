@@ -18,14 +18,18 @@ struct CommandOutput {
     int exit_code = 0;
     std::string out;  // standard output
     std::string err;  // standard error
+    // What was done all the same, for the message when standard output
+    // cannot be written ("the alarm ... is stored all the same").
+    std::string done_anyway = {};
 };
 
 inline constexpr int kExitInvalid = 2;
 inline constexpr int kExitFailed = 1;
 
 struct Surroundings {
-    std::function<platform::Result<std::string>()> read_stdin;
-    std::function<platform::Result<std::string>(const std::filesystem::path&)> read_file;
+    // Each reads at most `limit` bytes.
+    std::function<platform::Result<std::string>(std::size_t limit)> read_stdin;
+    std::function<platform::Result<std::string>(const std::filesystem::path&, std::size_t limit)> read_file;
     std::function<TimePoint()> now;
     std::function<std::string()> new_id;
     std::optional<std::filesystem::path> store;

@@ -2,26 +2,9 @@
 #include <algorithm>
 
 #include "nimbrel/commands.hpp"
+#include "nimbrel/listed_text.hpp"
 
 namespace nimbrel {
-
-namespace {
-
-// The body on one line: line breaks shown as " / ".
-std::string one_line(std::string_view body) {
-    std::string text;
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n') continue;
-        if (body[i] == '\n' || body[i] == '\r') {
-            text += " / ";
-        } else {
-            text += body[i];
-        }
-    }
-    return text;
-}
-
-}  // namespace
 
 CommandOutput list_alarms(const std::vector<std::string>& args, const Surroundings& around) {
     std::optional<std::string> agent;
@@ -45,7 +28,8 @@ CommandOutput list_alarms(const std::vector<std::string>& args, const Surroundin
     std::erase_if(alarms, [&](const Alarm& alarm) { return agent && alarm.agent != *agent; });
     std::stable_sort(alarms.begin(), alarms.end(), [](const Alarm& a, const Alarm& b) { return a.due < b.due; });
     for (const Alarm& alarm : alarms) {
-        output.out += alarm.id + "  " + alarm.due + "  " + alarm.agent + "  " + one_line(alarm.body) + "\n";
+        output.out += listed_text(alarm.id) + "  " + listed_text(alarm.due) + "  " + listed_text(alarm.agent) + "  " +
+                      listed_text(alarm.body) + "\n";
     }
     return output;
 }

@@ -30,7 +30,13 @@ constexpr std::string_view kHelp =
     "NEW-ALARM-INVALID and the reason, and exits with status 2.\n"
     "\n"
     "Alarms are kept in alarms.jsonl in $SPT_HOME (or .spt in $HOME, else in\n"
-    "%USERPROFILE%; an empty variable counts as unset).\n";
+    "%USERPROFILE%; an empty variable counts as unset). list-alarms shows each\n"
+    "on one line: a line break in it as \" / \", other control characters and\n"
+    "bytes that are not UTF-8 as \\xNN.\n"
+    "\n"
+    "When standard output cannot be written, nimbrel says so on standard error\n"
+    "and exits with status 1. Its work is done all the same: an alarm that\n"
+    "NEW-ALARM-SCHEDULED names is stored.\n";
 
 std::string new_alarm_id() {
     platform::Result<std::uint64_t> random = platform::os_random_u64();
@@ -45,12 +51,16 @@ std::string new_alarm_id() {
 
 Surroundings Surroundings::of_process() {
     Surroundings around;
-    around.read_stdin = [] { return platform::read_std_input(); };
-    around.read_file = [](const std::filesystem::path& path) { return platform::read_file(path); };
+    around.read_stdin = [](std::size_t limit) { return platform::read_std_input(limit); };
+    around.read_file = [](const std::filesystem::path& path, std::size_t limit) {
+        return platform::read_file(path, limit);
+    };
     around.now = [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); };
     around.new_id = new_alarm_id;
     around.store = store_directory();
-    around.append = append_alarm;
+    around.append = [](const std::filesystem::path& directory, const Alarm& alarm) {
+        return append_alarm(directory, alarm);
+    };
     around.read_store = read_alarms;
     return around;
 }
@@ -68,10 +78,17 @@ CommandOutput run_nimbrel(const std::vector<std::string>& args, const Surroundin
 }  // namespace nimbrel
 
 int main() {
+    // A reader that went away is a write error to report, not a silent end.
+    platform::ignore_broken_pipe_signal();
     std::vector<std::string> args = platform::process_arguments();
     if (!args.empty()) args.erase(args.begin());
     nimbrel::CommandOutput output = nimbrel::run_nimbrel(args, nimbrel::Surroundings::of_process());
-    (void)platform::write_std(platform::StdStream::Output, output.out);
-    (void)platform::write_std(platform::StdStream::Error, output.err);
-    return output.exit_code;
+    int exit_code = output.exit_code;
+    if (platform::Status written = platform::write_std(platform::StdStream::Output, output.out); !written) {
+        output.err += "nimbrel: cannot write to standard output: " + written.error().describe();
+        output.err += output.done_anyway.empty() ? "\n" : "; " + output.done_anyway + "\n";
+        if (exit_code == 0) exit_code = nimbrel::kExitFailed;
+    }
+    if (!platform::write_std(platform::StdStream::Error, output.err) && exit_code == 0) exit_code = nimbrel::kExitFailed;
+    return exit_code;
 }

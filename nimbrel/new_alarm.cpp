@@ -84,11 +84,11 @@ CommandOutput new_alarm(const std::vector<std::string>& args, const Surroundings
         }
         for (std::size_t i = 0; i < words->words.size(); ++i) body += (i ? " " : "") + words->words[i];
     } else if (auto* file = std::get_if<FromFile>(&std::get<BodySource>(source))) {
-        platform::Result<std::string> text = around.read_file(platform::path_from_utf8(file->path));
+        platform::Result<std::string> text = around.read_file(platform::path_from_utf8(file->path), kBodyReadLimit);
         if (!text) return invalid("cannot read the message file \"" + file->path + "\": " + text.error().describe());
         body = std::move(text).value();
     } else {
-        platform::Result<std::string> text = around.read_stdin();
+        platform::Result<std::string> text = around.read_stdin(kBodyReadLimit);
         if (!text) return invalid("cannot read the body from standard input: " + text.error().describe());
         body = std::move(text).value();
     }
@@ -102,7 +102,8 @@ CommandOutput new_alarm(const std::vector<std::string>& args, const Surroundings
                              "NEW-ALARM-FAILED: cannot store the alarm: " + stored.error().describe() + "\n"};
     }
     return CommandOutput{0, alarm.id + "\n",
-                         "NEW-ALARM-SCHEDULED id=" + alarm.id + " agent=" + alarm.agent + " due=" + alarm.due + "\n"};
+                         "NEW-ALARM-SCHEDULED id=" + alarm.id + " agent=" + alarm.agent + " due=" + alarm.due + "\n",
+                         "the alarm " + alarm.id + " is stored all the same"};
 }
 
 }  // namespace nimbrel

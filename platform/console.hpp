@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +18,9 @@ enum class StdStream { Output, Error };
 // retrying after interruptions.
 Status write_std(StdStream stream, std::string_view bytes);
 
-// Reads standard input to its end.
-Result<std::string> read_std_input();
+// Reads standard input to its end, or until `limit` bytes have arrived (an
+// input that never ends included).
+Result<std::string> read_std_input(std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // Whether standard output is an interactive terminal: a console, or the
 // named pipe behind the pseudo-terminal of an msys or cygwin terminal

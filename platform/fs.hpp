@@ -1,7 +1,11 @@
 // Files and directories.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -28,10 +32,31 @@ bool is_regular_file(const std::filesystem::path& path);
 // Writes a whole file, creating it (private to the user: 0600 on POSIX) or
 // truncating an existing one.
 Status write_file(const std::filesystem::path& path, std::string_view bytes);
-Result<std::string> read_file(const std::filesystem::path& path);
+// The whole file, or its first `limit` bytes when it is longer (an endless
+// device such as /dev/zero included).
+Result<std::string> read_file(const std::filesystem::path& path,
+                              std::size_t limit = std::numeric_limits<std::size_t>::max());
 // Appends bytes to a file (created when missing) with a single write, and
 // flushes them to the storage device before returning.
 Status append_durably(const std::filesystem::path& path, std::string_view bytes);
+
+// One write call of the system on an open file, at its current position: it
+// may write fewer bytes than asked. The file is the native handle (a
+// descriptor on POSIX).
+Result<std::size_t> write_once(std::intptr_t file, std::string_view bytes);
+// How append_line_locked writes; replaceable so that tests can make a write
+// come up short or fail part way, as on a full disk.
+using FileWrite = std::function<Result<std::size_t>(std::intptr_t file, std::string_view bytes)>;
+
+// Appends `line` and a line feed to a file of lines, creating the file when
+// missing (readable and writable by its owner only, where the system has
+// such permissions). Appenders take turns under an exclusive lock on the
+// file; readers are not held up. When the file ends in a partial line (a
+// writer that failed part way), the new line starts with a line feed of its
+// own, so nothing is appended onto the damaged one. On success the line is
+// on the storage device, whole; on any failure the file is cut back to the
+// length it had, and left as it was.
+Status append_line_locked(const std::filesystem::path& path, std::string_view line, const FileWrite& write = write_once);
 
 // Text is no path: a path is made from text with path_from_utf8
 // (platform/path_text.hpp), never by an implicit conversion, which on some
@@ -43,7 +68,9 @@ bool exists(const std::string&) = delete;
 bool is_regular_file(const std::string&) = delete;
 Status write_file(const std::string&, std::string_view) = delete;
 Result<std::string> read_file(const std::string&) = delete;
+Result<std::string> read_file(const std::string&, std::size_t) = delete;
 Status append_durably(const std::string&, std::string_view) = delete;
+Status append_line_locked(const std::string&, std::string_view) = delete;
 
 // A file opened for writing, created or truncated; closed when dropped.
 class OutputFile {

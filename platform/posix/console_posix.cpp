@@ -13,9 +13,9 @@ Status write_std(StdStream stream, std::string_view bytes) {
     return posix::write_all_fd(stream == StdStream::Output ? STDOUT_FILENO : STDERR_FILENO, bytes);
 }
 
-Result<std::string> read_std_input() {
+Result<std::string> read_std_input(std::size_t limit) {
     std::string bytes;
-    if (Status read = posix::read_to_end_fd(STDIN_FILENO, bytes); !read) return Error(read.error());
+    if (Status read = posix::read_to_end_fd(STDIN_FILENO, bytes, limit); !read) return Error(read.error());
     return bytes;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -44,11 +45,15 @@ Status write_all_fd(int fd, std::string_view bytes) {
     return {};
 }
 
-Status read_to_end_fd(int fd, std::string& out) {
+Status read_to_end_fd(int fd, std::string& out, std::size_t limit) {
     ReadBlocks blocks;
-    for (;;) {
+    for (std::size_t left = limit;;) {
+        if (left == 0) {
+            blocks.move_into(out);
+            return {};
+        }
         char* room = blocks.room();
-        ssize_t n = ::read(fd, room, blocks.room_size());
+        ssize_t n = ::read(fd, room, std::min(blocks.room_size(), left));
         if (n < 0) {
             if (errno == EINTR) continue;
             // What arrived before the error is kept.
@@ -61,6 +66,7 @@ Status read_to_end_fd(int fd, std::string& out) {
             return {};
         }
         blocks.took(static_cast<std::size_t>(n));
+        left -= static_cast<std::size_t>(n);
     }
 }
 

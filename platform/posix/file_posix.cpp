@@ -1,11 +1,14 @@
 // POSIX: files written and read through descriptors, so every failure comes
 // back with the system's error code.
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/fs.hpp"
+#include "platform/line_append.hpp"
 #include "platform/posix/fd_io.hpp"
 
 namespace fs = std::filesystem;
@@ -43,11 +46,11 @@ Status write_file(const fs::path& path, std::string_view bytes) {
     return {};
 }
 
-Result<std::string> read_file(const fs::path& path) {
+Result<std::string> read_file(const fs::path& path, std::size_t limit) {
     Result<int> fd = open_file(path, O_RDONLY);
     if (!fd) return std::move(fd).error();
     std::string contents;
-    Status read = posix::read_to_end_fd(*fd, contents);
+    Status read = posix::read_to_end_fd(*fd, contents, limit);
     ::close(*fd);
     if (!read) return Error(read.error()).with_path(path);
     return contents;
@@ -72,6 +75,62 @@ Status append_durably(const fs::path& path, std::string_view bytes) {
     }
     ::close(*fd);
     return result;
+}
+
+Result<std::size_t> write_once(std::intptr_t file, std::string_view bytes) {
+    ssize_t n;
+    do {
+        n = ::write(static_cast<int>(file), bytes.data(), bytes.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return Error::from_errno(errno);
+    return static_cast<std::size_t>(n);
+}
+
+namespace line_append {
+
+Result<FileEnd> file_end(std::intptr_t file) {
+    const int fd = static_cast<int>(file);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return Error::from_errno(errno);
+    FileEnd end{static_cast<std::uint64_t>(status.st_size), true};
+    if (status.st_size > 0) {
+        char last = '\n';
+        ssize_t got = ::pread(fd, &last, 1, status.st_size - 1);
+        if (got < 0) return Error::from_errno(errno);
+        end.ends_a_line = got == 0 || last == '\n';
+    }
+    // Opened for appending: every write goes to the end.
+    return end;
+}
+
+Status sync(std::intptr_t file) {
+    if (::fsync(static_cast<int>(file)) != 0) return Error::from_errno(errno);
+    return {};
+}
+
+Status cut_back(std::intptr_t file, std::uint64_t length) {
+    int cut;
+    do {
+        cut = ::ftruncate(static_cast<int>(file), static_cast<off_t>(length));
+    } while (cut != 0 && errno == EINTR);
+    if (cut != 0) return Error::from_errno(errno);
+    return {};
+}
+
+}  // namespace line_append
+
+Status append_line_locked(const fs::path& path, std::string_view line, const FileWrite& write) {
+    Result<int> fd = open_file(path, O_RDWR | O_CREAT | O_APPEND, 0600);
+    if (!fd) return std::move(fd).error();
+    int locked;
+    do {
+        locked = ::flock(*fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    Status result = locked == 0 ? line_append::append_under_lock(*fd, line, write) : Status(Error::from_errno(errno));
+    // Closing the descriptor releases the lock.
+    ::close(*fd);
+    if (!result) return Error(result.error()).with_path(path);
+    return {};
 }
 
 Result<OutputFile> OutputFile::create(const fs::path& path) {

@@ -90,11 +90,11 @@ Status write_std(StdStream stream, std::string_view bytes) {
     return windows::write_all_handle(handle, bytes);
 }
 
-Result<std::string> read_std_input() {
+Result<std::string> read_std_input(std::size_t limit) {
     HANDLE handle = ::GetStdHandle(STD_INPUT_HANDLE);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return windows::win32_error(ERROR_INVALID_HANDLE);
     std::string bytes;
-    if (Status read = windows::read_to_end_handle(handle, bytes); !read) return Error(read.error());
+    if (Status read = windows::read_to_end_handle(handle, bytes, limit); !read) return Error(read.error());
     return bytes;
 }
 

@@ -2,9 +2,11 @@
 // system's error code. No file is ever opened for sharing with deletion: a
 // deleted file that someone still holds stays listed, and removing its
 // directory then fails (or, under some emulators, never ends).
+#include <algorithm>
 #include <vector>
 
 #include "platform/fs.hpp"
+#include "platform/line_append.hpp"
 #include "platform/windows/win32.hpp"
 
 namespace fs = std::filesystem;
@@ -61,11 +63,11 @@ Status write_file(const fs::path& path, std::string_view bytes) {
     return {};
 }
 
-Result<std::string> read_file(const fs::path& path) {
+Result<std::string> read_file(const fs::path& path, std::size_t limit) {
     Result<UniqueHandle> file = open_file(path, GENERIC_READ, OPEN_EXISTING);
     if (!file) return std::move(file).error();
     std::string contents;
-    if (Status read = windows::read_to_end_handle(file->get(), contents); !read) {
+    if (Status read = windows::read_to_end_handle(file->get(), contents, limit); !read) {
         return Error(read.error()).with_path(path);
     }
     return contents;
@@ -85,6 +87,67 @@ Status append_durably(const fs::path& path, std::string_view bytes) {
         return Error{std::make_error_code(std::errc::no_space_on_device), "short write", path};
     }
     if (!::FlushFileBuffers(file->get())) return last_error().with_path(path);
+    return {};
+}
+
+Result<std::size_t> write_once(std::intptr_t file, std::string_view bytes) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), MAXDWORD));
+    if (!::WriteFile(as_handle(file), bytes.data(), chunk, &written, nullptr)) return last_error();
+    return static_cast<std::size_t>(written);
+}
+
+namespace line_append {
+
+Result<FileEnd> file_end(std::intptr_t file) {
+    HANDLE handle = as_handle(file);
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle, &size)) return last_error();
+    FileEnd end{static_cast<std::uint64_t>(size.QuadPart), true};
+    if (end.length > 0) {
+        // A read at an offset; on a handle opened for synchronous use it
+        // finishes before ReadFile returns.
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>((end.length - 1) & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>((end.length - 1) >> 32);
+        char last = '\n';
+        DWORD got = 0;
+        if (!::ReadFile(handle, &last, 1, &got, &at)) return last_error();
+        end.ends_a_line = got == 0 || last == '\n';
+    }
+    if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_END)) return last_error();
+    return end;
+}
+
+Status sync(std::intptr_t file) {
+    if (!::FlushFileBuffers(as_handle(file))) return last_error();
+    return {};
+}
+
+Status cut_back(std::intptr_t file, std::uint64_t length) {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(length);
+    if (!::SetFilePointerEx(as_handle(file), at, nullptr, FILE_BEGIN) || !::SetEndOfFile(as_handle(file))) {
+        return last_error();
+    }
+    return {};
+}
+
+}  // namespace line_append
+
+Status append_line_locked(const fs::path& path, std::string_view line, const FileWrite& write) {
+    Result<UniqueHandle> file = open_file(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+    if (!file) return std::move(file).error();
+    // Windows locks are mandatory: a lock on the data would stop readers
+    // too. The appenders lock one byte far past any real end instead.
+    OVERLAPPED lock_at{};
+    lock_at.Offset = 0xFFFFFFFFu;
+    lock_at.OffsetHigh = 0x7FFFFFFFu;
+    if (!::LockFileEx(file->get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock_at)) return last_error().with_path(path);
+    Status result = line_append::append_under_lock(as_intptr(file->get()), line, write);
+    OVERLAPPED unlock_at = lock_at;
+    ::UnlockFileEx(file->get(), 0, 1, 0, &unlock_at);
+    if (!result) return Error(result.error()).with_path(path);
     return {};
 }
 

@@ -121,16 +121,20 @@ Status write_all_handle(HANDLE handle, std::string_view bytes) {
     return {};
 }
 
-Status read_to_end_handle(HANDLE handle, std::string& out) {
+Status read_to_end_handle(HANDLE handle, std::string& out, std::size_t limit) {
     // A pipe also hands out empty reads (a writer's zero-byte write); only
     // a file or a device ends with one.
     const bool is_pipe = ::GetFileType(handle) == FILE_TYPE_PIPE;
     ReadBlocks blocks;
-    for (;;) {
+    for (std::size_t left = limit;;) {
+        if (left == 0) {
+            blocks.move_into(out);
+            return {};
+        }
         char* room = blocks.room();
         DWORD got = 0;
-        if (!::ReadFile(handle, room, static_cast<DWORD>(std::min<std::size_t>(blocks.room_size(), 1u << 30)), &got,
-                        nullptr)) {
+        const std::size_t wanted = std::min({blocks.room_size(), left, std::size_t{1} << 30});
+        if (!::ReadFile(handle, room, static_cast<DWORD>(wanted), &got, nullptr)) {
             DWORD code = ::GetLastError();
             // What arrived before the error is kept.
             blocks.move_into(out);
@@ -143,6 +147,7 @@ Status read_to_end_handle(HANDLE handle, std::string& out) {
             return {};
         }
         blocks.took(got);
+        left -= got;
     }
 }
 

@@ -16,6 +16,8 @@
 #include <bcrypt.h>
 #include <shellapi.h>
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -75,7 +77,7 @@ inline std::intptr_t as_intptr(HANDLE handle) { return reinterpret_cast<std::int
 // Writes every byte to a file or pipe handle.
 Status write_all_handle(HANDLE handle, std::string_view bytes);
 // Reads a file or pipe handle to its end (a pipe whose writers are gone ends
-// it) and appends what it read to out.
-Status read_to_end_handle(HANDLE handle, std::string& out);
+// it), or until `limit` bytes have arrived, and appends what it read to out.
+Status read_to_end_handle(HANDLE handle, std::string& out, std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 }  // namespace platform::windows

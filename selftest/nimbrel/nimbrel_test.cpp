@@ -9,9 +9,11 @@
 #include "nimbrel/commands.hpp"
 #include "nimbrel/due_time.hpp"
 #include "nimbrel/json_line.hpp"
+#include "nimbrel/listed_text.hpp"
 #include "platform/fs.hpp"
 #include "platform/path_text.hpp"
 #include "selftest/common/built_programs.hpp"
+#include "selftest/nimbrel/nimbrel_run.hpp"
 #include "tests/support/command.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -107,8 +109,8 @@ struct FakeWorld {
 
     nimbrel::Surroundings surroundings() {
         nimbrel::Surroundings around;
-        around.read_stdin = [this]() -> platform::Result<std::string> { return stdin_text; };
-        around.read_file = [](const fs::path& path) -> platform::Result<std::string> {
+        around.read_stdin = [this](std::size_t) -> platform::Result<std::string> { return stdin_text; };
+        around.read_file = [](const fs::path& path, std::size_t) -> platform::Result<std::string> {
             if (path == "msg.txt") return std::string("reminder from file\n");
             return platform::Error::from_errno(2).with_path(path);
         };
@@ -214,47 +216,38 @@ TEST(NewAlarmTest, DueTimesAtTheEdges) {
     }
 }
 
+TEST(ListedTextTest, NothingATerminalActsOnIsShownRaw) {
+    struct Row {
+        std::string stored;
+        std::string shown;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"plain text, tab-free", "plain text, tab-free"},
+             {"one\ntwo\r\nthree\rfour", "one / two / three / four"},
+             {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+             {std::string("nul \0 tab \t us \x1f del \x7f", 22), "nul \\x00 tab \\x09 us \\x1f del \\x7f"},
+             {"c1 csi \xc2\x9b nel \xc2\x85 nbsp \xc2\xa0", "c1 csi \\xc2\\x9b nel \\xc2\\x85 nbsp \xc2\xa0"},
+             {"J\xc3\xbcrgen \xe2\x9c\x93 \xf0\x9f\x98\x80 C:\\Users", "J\xc3\xbcrgen \xe2\x9c\x93 \xf0\x9f\x98\x80 C:\\Users"},
+             {"bad \xff lone \x80 cut \xe2\x9c end \xf0\x9f", "bad \\xff lone \\x80 cut \\xe2\\x9c end \\xf0\\x9f"},
+             {"surrogate \xed\xa0\x80 overlong \xc0\xaf", "surrogate \\xed\\xa0\\x80 overlong \\xc0\\xaf"},
+         }) {
+        EXPECT_EQ(nimbrel::listed_text(row.stored), row.shown) << row.stored;
+    }
+}
+
 TEST(ListAlarmsTest, EarliestFirstOnOneLineEach) {
     FakeWorld world;
-    world.stored = {{"b", "x", "2027-01-02T00:00:00Z", "", "later"}, {"a", "y", "2027-01-01T00:00:00Z", "", "one\ntwo"}};
+    world.stored = {{"b", "x", "2027-01-02T00:00:00Z", "", "later \x1b[31m"},
+                    {"a", "y\a", "2027-01-01T00:00:00Z", "", "one\ntwo"}};
     nimbrel::CommandOutput output = nimbrel::list_alarms({}, world.surroundings());
-    EXPECT_EQ(output.out, "a  2027-01-01T00:00:00Z  y  one / two\nb  2027-01-02T00:00:00Z  x  later\n");
+    EXPECT_EQ(output.out, "a  2027-01-01T00:00:00Z  y\\x07  one / two\nb  2027-01-02T00:00:00Z  x  later \\x1b[31m\n");
     EXPECT_EQ(output.err, "nimbrel: skipping malformed line 3 of the alarm store\n");
-    EXPECT_EQ(nimbrel::list_alarms({"--agent", "x"}, world.surroundings()).out, "b  2027-01-02T00:00:00Z  x  later\n");
+    EXPECT_EQ(nimbrel::list_alarms({"--agent", "x"}, world.surroundings()).out,
+              "b  2027-01-02T00:00:00Z  x  later \\x1b[31m\n");
 }
 
-// The built nimbrel, run in a home of its own. Its store is home/spt unless
-// the test gives the child's SPT_HOME and HOME itself (an empty list: SPT_HOME
-// unset, HOME the home).
-class NimbrelRunTest : public ::testing::Test {
-protected:
-    intake::CommandResult nimbrel(std::vector<std::string> args, std::optional<std::string> input = std::nullopt,
-                                  std::optional<platform::EnvOverrides> store_env = std::nullopt) {
-        intake::CommandSpec command(selftest::built_program("nimbrel"), std::move(args));
-        command.remove_env("SPT_HOME").set_env("HOME", platform::utf8_of(home()));
-        if (!store_env) command.set_env("SPT_HOME", platform::utf8_of(home() / "spt"));
-        for (const auto& [name, value] : store_env.value_or(platform::EnvOverrides{})) command.set_env(name, value);
-        if (input) command.set_stdin(*input);
-        platform::Result<intake::CommandResult> result = intake::run_command(command);
-        EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().describe());
-        return result.ok() ? std::move(result).value() : intake::CommandResult{9999, "", ""};
-    }
-    fs::path home() const { return home_.path(); }
-
-private:
-    intake::TempDirHandle home_ = std::move(intake::make_temp_dir()).value();
-};
-
-// What list-alarms shows of each alarm, without its id and due time.
-std::vector<std::string> listed_agents_and_bodies(const std::string& listing) {
-    std::vector<std::string> shown;
-    std::istringstream lines(listing);
-    for (std::string line; std::getline(lines, line);) {
-        std::size_t after_due = line.find("  ", line.find("  ") + 2);
-        shown.push_back(after_due == std::string::npos ? line : line.substr(after_due + 2));
-    }
-    return shown;
-}
+using NimbrelRunTest = selftest::NimbrelRun;
+using selftest::listed_agents_and_bodies;
 
 TEST_F(NimbrelRunTest, BodiesOfUpTo65536BytesAreAccepted) {
     struct Row {
@@ -269,6 +262,11 @@ TEST_F(NimbrelRunTest, BodiesOfUpTo65536BytesAreAccepted) {
              {"the limit and a line end", limit + "\n", true},
              {"the limit and a CR LF line end", limit + "\r\n", true},
              {"a two-byte letter that crosses the limit", std::string(65535, 'a') + "\xC3\xA9", false},
+             {"two-byte letters far past the limit", [] {
+                  std::string letters;
+                  for (int i = 0; i < 40000; ++i) letters += "\xC3\xA9";
+                  return letters;
+              }(), false},
          }) {
         intake::CommandResult result = nimbrel({"new-alarm", "test-id", "+1h"}, row.body);
         if (row.accepted) {
