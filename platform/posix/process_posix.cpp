@@ -156,7 +156,8 @@ Result<std::uint32_t> Child::reap() {
 }
 
 Status Child::kill() {
-    if (exit_code_) return {};
+    // Not the exit code, which another thread may be setting: the record
+    // says whether the child is still there to be killed.
     detail::LeftoverRecord& record = detail::LeftoverRecord::get();
     std::shared_lock gate(record.gate());
     if (!record.has_child(static_cast<std::uint64_t>(process_))) return {};  // reaped already

@@ -220,7 +220,8 @@ Result<std::optional<std::uint32_t>> Child::try_wait() {
 }
 
 Status Child::kill() {
-    if (exit_code_) return {};
+    // The handle keeps the process object, so this is safe from any thread
+    // at any time.
     if (!::TerminateProcess(as_handle(process_), 1)) {
         // A child that has ended already cannot be terminated; that is no error.
         if (::WaitForSingleObject(as_handle(process_), 0) == WAIT_OBJECT_0) return {};

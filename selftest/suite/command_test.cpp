@@ -1,7 +1,9 @@
 // The command runner: finding binaries, the wrapper, and running children.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
+#include <new>
 
 #include "platform/fs.hpp"
 #include "platform/os.hpp"
@@ -152,10 +154,36 @@ TEST(RunCommandTest, AFailingReaderFailsTheCaseWithAReportFromAnUnnamedThread) {
     auto [message, report] = failure_of([&] {
         (void)intake::run_command(command, [](platform::PipeEnd&, std::string&) { throw std::runtime_error("disk on fire"); });
     });
-    EXPECT_EQ(message, "an operation returned an error: a reader of the child's output ended abnormally");
+    EXPECT_EQ(message,
+              "an operation returned an error: a reader of the child's output ended abnormally: "
+              "std::runtime_error: disk on fire");
     EXPECT_NE(report.find("\nthread '<unnamed>' ("), std::string::npos) << report;
     EXPECT_NE(report.find("uncaught exception of type std::runtime_error: disk on fire\n"), std::string::npos)
         << report;
+}
+
+TEST(RunCommandTest, AReaderThatFailsMidFloodEndsTheChildInsteadOfWaitingForIt) {
+    // A child that writes a gigabyte to each stream; the reader of one of
+    // them runs out of memory after a while. Nobody drains that pipe any
+    // more, so the child would block for ever: the failing reader ends it.
+    runner::inherit_capture_in_new_threads();
+    intake::CommandSpec flood(kChild, {"flood", std::to_string(1ull << 30)});
+    std::atomic<bool> one_failed{false};
+    auto [message, report] = failure_of([&] {
+        (void)intake::run_command(flood, [&one_failed](platform::PipeEnd& pipe, std::string& bytes) {
+            if (one_failed.exchange(true)) {
+                (void)pipe.read_to_end(bytes);
+                return;
+            }
+            std::string chunk(64 * 1024, '\0');
+            for (int i = 0; i < 16; ++i) (void)pipe.read(chunk.data(), chunk.size());
+            throw std::bad_alloc();
+        });
+    });
+    EXPECT_EQ(message,
+              "an operation returned an error: a reader of the child's output ended abnormally: "
+              "std::bad_alloc: std::bad_alloc");
+    EXPECT_NE(report.find("uncaught exception of type std::bad_alloc"), std::string::npos) << report;
 }
 
 }  // namespace

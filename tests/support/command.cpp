@@ -67,7 +67,14 @@ void read_whole_pipe(platform::PipeEnd& pipe, std::string& bytes) {
 struct ReaderState {
     platform::PipeEnd pipe;
     std::string bytes;
+    std::string failure;  // why the reader ended abnormally, if it did
 };
+
+// What ended a helper abnormally, as the case's failure names it.
+std::string cause_of(std::exception_ptr failure) {
+    runner::FailureDescription description = runner::describe_failure(failure);
+    return description.has_what ? description.type_name + ": " + description.what : description.type_name;
+}
 
 }  // namespace
 
@@ -139,22 +146,32 @@ platform::Result<CommandResult> run_command(const CommandSpec& command) { return
 platform::Result<CommandResult> run_command(const CommandSpec& command, const StreamReader& reader) {
     platform::Result<platform::Child> started = platform::spawn_child({command.program, command.args, command.env, command.env_removed});
     if (!started) return std::move(started).error();
-    platform::Child child = std::move(started).value();
+    // Shared with the helpers: one that fails ends the child, so that no
+    // wait here outlives the failure of a helper.
+    auto child = std::make_shared<platform::Child>(std::move(started).value());
 
     // Should a helper thread fail to start, the child must not be left behind.
     auto abandon = [&child](platform::Error error) -> platform::Error {
-        (void)child.kill();
-        (void)child.wait();
+        (void)child->kill();
+        (void)child->wait();
         return error;
     };
 
     std::optional<runner::JoinHandle> writer;
+    auto writer_failure = std::make_shared<std::string>();
     if (command.stdin_bytes) {
-        auto feed = std::make_shared<std::pair<platform::PipeEnd, std::string>>(std::move(child.stdin_pipe()),
+        auto feed = std::make_shared<std::pair<platform::PipeEnd, std::string>>(std::move(child->stdin_pipe()),
                                                                                 *command.stdin_bytes);
-        auto started_writer = runner::start_thread("", [feed] {
-            // A child that stops reading early closes its end; that is not an error here.
-            (void)feed->first.write_all(feed->second);
+        auto started_writer = runner::start_thread("", [feed, child, writer_failure] {
+            try {
+                // A child that stops reading early closes its end; that is not an error here.
+                (void)feed->first.write_all(feed->second);
+            } catch (...) {
+                *writer_failure = cause_of(std::current_exception());
+                feed->first.close();
+                (void)child->kill();
+                throw;  // the thread ends abnormally; its report joins the case's output
+            }
             feed->first.close();
         });
         if (!started_writer) return abandon(std::move(started_writer).error());
@@ -163,11 +180,20 @@ platform::Result<CommandResult> run_command(const CommandSpec& command, const St
 
     auto out = std::make_shared<ReaderState>();
     auto err = std::make_shared<ReaderState>();
-    out->pipe = std::move(child.stdout_pipe());
-    err->pipe = std::move(child.stderr_pipe());
-    auto start_reader = [&reader](std::shared_ptr<ReaderState> state) {
-        return runner::start_thread("", [state, reader] {
-            reader(state->pipe, state->bytes);
+    out->pipe = std::move(child->stdout_pipe());
+    err->pipe = std::move(child->stderr_pipe());
+    auto start_reader = [&reader, &child](std::shared_ptr<ReaderState> state) {
+        return runner::start_thread("", [state, reader, child] {
+            try {
+                reader(state->pipe, state->bytes);
+            } catch (...) {
+                // Nobody drains this pipe any more: the child must not wait
+                // for ever to write into it.
+                state->failure = cause_of(std::current_exception());
+                state->pipe.close();
+                (void)child->kill();
+                throw;  // the thread ends abnormally; its report joins the case's output
+            }
             state->pipe.close();
         });
     };
@@ -177,18 +203,18 @@ platform::Result<CommandResult> run_command(const CommandSpec& command, const St
     if (!err_reader) return abandon(std::move(err_reader).error());
 
     bool writer_ok = !writer || writer->join();
-    child.stdin_pipe().close();
+    child->stdin_pipe().close();
 
     platform::Result<std::uint32_t> code = [&]() -> platform::Result<std::uint32_t> {
-        if (!command.time_limit) return child.wait();
+        if (!command.time_limit) return child->wait();
         auto deadline = std::chrono::steady_clock::now() + *command.time_limit;
         for (;;) {
-            platform::Result<std::optional<std::uint32_t>> status = child.try_wait();
+            platform::Result<std::optional<std::uint32_t>> status = child->try_wait();
             if (!status) return std::move(status).error();
             if (status->has_value()) return **status;
             if (std::chrono::steady_clock::now() >= deadline) {
-                (void)child.kill();
-                (void)child.wait();
+                (void)child->kill();
+                (void)child->wait();
                 return platform::Error{std::make_error_code(std::errc::timed_out), "the command ran past its time limit", command.program};
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -199,8 +225,12 @@ platform::Result<CommandResult> run_command(const CommandSpec& command, const St
     bool out_ok = out_reader->join();
     bool err_ok = err_reader->join();
     // A helper that ended abnormally fails the case, once the child is reaped.
-    if (!writer_ok) fail_with_unexpected_error("the writer of the child's standard input ended abnormally");
-    if (!out_ok || !err_ok) fail_with_unexpected_error("a reader of the child's output ended abnormally");
+    if (!writer_ok) {
+        fail_with_unexpected_error("the writer of the child's standard input ended abnormally: " + *writer_failure);
+    }
+    if (!out_ok || !err_ok) {
+        fail_with_unexpected_error("a reader of the child's output ended abnormally: " + (out_ok ? err : out)->failure);
+    }
     return CommandResult{*code, std::move(out->bytes), std::move(err->bytes)};
 }
 
