@@ -35,6 +35,8 @@ struct ChildSpec {
     std::optional<std::filesystem::path> stdout_to = std::nullopt;
     // When set, the child starts with no standard output at all.
     bool stdout_closed = false;
+    // The child's current directory; this process's own when not set.
+    std::optional<std::filesystem::path> working_directory = std::nullopt;
 };
 
 // A started child. Its pipe ends belong to this object until taken.

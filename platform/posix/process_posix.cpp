@@ -197,6 +197,7 @@ Result<Child> spawn_child(const ChildSpec& child) {
     }
     ::posix_spawn_file_actions_adddup2(&setup.actions, static_cast<int>(err->write.native()), STDERR_FILENO);
     ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+    if (child.working_directory) ::posix_spawn_file_actions_addchdir_np(&setup.actions, child.working_directory->c_str());
 
     // This process ignores SIGPIPE; the child starts with the default again.
     sigset_t defaults;

@@ -285,7 +285,8 @@ Result<Child> spawn_child(const ChildSpec& child) {
     }
     PROCESS_INFORMATION info{};
     if (!::CreateProcessW(program->c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                          EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr,
+                          EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                          child.working_directory ? child.working_directory->c_str() : nullptr,
                           &startup.StartupInfo, &info)) {
         return last_error().with_path(child.program);
     }

@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/os.hpp"
@@ -81,6 +82,20 @@ inline ExeRun run_program(std::filesystem::path program, std::vector<std::string
     platform::Result<intake::CommandResult> result = intake::run_command(command);
     if (!result) return ExeRun{9999, "", "could not run: " + result.error().describe()};
     return ExeRun{result->exit_code, std::move(result->stdout_bytes), std::move(result->stderr_bytes)};
+}
+
+// Runs a child to its end, as the spec says, its input closed at once and
+// both outputs (where they are pipes) collected.
+inline ExeRun run_spec(const platform::ChildSpec& spec) {
+    platform::Result<platform::Child> child = platform::spawn_child(spec);
+    if (!child) return ExeRun{9999, "", "could not run: " + child.error().describe()};
+    child->stdin_pipe().close();
+    ExeRun run;
+    std::thread err_reader([&] { (void)child->stderr_pipe().read_to_end(run.err); });
+    if (child->stdout_pipe().is_open()) (void)child->stdout_pipe().read_to_end(run.out);
+    err_reader.join();
+    run.code = child->wait().value_or(9998);
+    return run;
 }
 
 // Runs build/bin/<name> with args and env on top of a clean runner environment.

@@ -21,13 +21,7 @@ inline ExeRun run_program_with_stdout_to(std::string_view path, std::filesystem:
                                          std::vector<std::string> args, platform::EnvOverrides env = {}) {
     platform::ChildSpec spec{std::move(program), std::move(args), std::move(env), kRunnerVariables};
     spec.stdout_to = platform::path_from_utf8(path);
-    platform::Result<platform::Child> child = platform::spawn_child(spec);
-    if (!child) return ExeRun{9999, "", "could not run: " + child.error().describe()};
-    child->stdin_pipe().close();
-    ExeRun run;
-    (void)child->stderr_pipe().read_to_end(run.err);
-    run.code = child->wait().value_or(9998);
-    return run;
+    return run_spec(spec);
 }
 
 // Runs build/bin/<name> with its standard output written to the file at path.

@@ -7,6 +7,8 @@
 
 #include "platform/fs.hpp"
 #include "platform/path_text.hpp"
+#include "platform/process.hpp"
+#include "platform/terminfo_dirs.hpp"
 #include "selftest/e2e/exe_run.hpp"
 #include "selftest/e2e/failure_blocks.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -195,6 +197,30 @@ TEST(SuiteTest, WithoutTheVariableTheSuiteLooksBesideItselfAndAboveDeps) {
     ASSERT_TRUE(failure.has_value()) << failed->stdout_bytes;
     EXPECT_EQ(failure->message,
               "`TESTRUN_BIN_EXE_nimbrel` is unset\nhint: the binaries available here are \"helper\", \"other\"");
+}
+
+TEST(SuiteTest, ARelativeBinaryPathIsTakenAgainstTheCurrentDirectoryAndNeverSearchedFor) {
+    // A nimbrel that fails in the current directory, our own on the search
+    // path (and beside the suite): the suite must run the first.
+    intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
+    const std::string nimbrel = "nimbrel" + std::string(platform::executable_suffix());
+    ASSERT_TRUE(platform::create_directories(dir.path() / "here").ok());
+    ASSERT_TRUE(platform::create_directories(dir.path() / "on_path").ok());
+    fs::copy_file(selftest::built_program("fake_nimbrel"), dir.path() / "here" / nimbrel);
+    fs::copy_file(selftest::built_program("nimbrel"), dir.path() / "on_path" / nimbrel);
+    const std::string path = platform::utf8_of(dir.path() / "on_path") + platform::path_list_separator() +
+                             platform::get_env("PATH").value_or("");
+
+    platform::ChildSpec spec{selftest::built_program("new_alarm_intake"),
+                             {"--exact", "stdin_body_accepted"},
+                             {{"TESTRUN_BIN_EXE_nimbrel", nimbrel}, {"FAKE_NIMBREL_MODE", "exit2"}, {"PATH", path}},
+                             e2e::kRunnerVariables};
+    spec.working_directory = dir.path() / "here";
+    e2e::ExeRun run = e2e::run_spec(spec);
+    EXPECT_EQ(run.code, 101u) << run.out << run.err;
+    std::optional<e2e::ReportedFailure> failure = e2e::reported_failure(run.out, "stdin_body_accepted");
+    ASSERT_TRUE(failure.has_value()) << run.out;
+    EXPECT_EQ(failure->message, "expected success; status=ExitStatus(ExitStatus(2)) stdout=boom out\n stderr=boom err\n");
 }
 
 TEST(SuiteTest, NoHomeIsLeftBehindPassingOrFailing) {

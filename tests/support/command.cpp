@@ -19,7 +19,15 @@ namespace {
 constexpr std::string_view kBinaryPathPrefix = "TESTRUN_BIN_EXE_";
 
 std::optional<fs::path> located_path(std::string_view name, const BinaryLookup& lookup) {
-    if (std::optional<std::string> value = lookup.env(binary_path_variable(name))) return platform::path_from_utf8(*value);
+    if (std::optional<std::string> value = lookup.env(binary_path_variable(name))) {
+        fs::path located = platform::path_from_utf8(*value);
+        // Run exactly what was named: a relative path is taken against the
+        // current directory, never looked up where programs are searched for.
+        if (!located.empty() && located.is_relative() && lookup.current_directory) {
+            located = *lookup.current_directory / located;
+        }
+        return located;
+    }
     if (!lookup.current_exe) return std::nullopt;
     fs::path dir = lookup.current_exe->parent_path();
     if (dir.filename() == "deps") dir = dir.parent_path();
@@ -112,6 +120,7 @@ BinaryLookup BinaryLookup::from_process() {
     lookup.env = [](std::string_view name) { return platform::get_env(name); };
     lookup.env_entries = platform::environment_entries();
     if (platform::Result<fs::path> exe = platform::current_executable_path()) lookup.current_exe = *exe;
+    if (platform::Result<fs::path> cwd = platform::current_directory()) lookup.current_directory = *cwd;
     return lookup;
 }
 

@@ -60,6 +60,7 @@ struct BinaryLookup {
     std::function<std::optional<std::string>(std::string_view)> env;  // raw value, or unset
     std::vector<std::pair<std::string, std::string>> env_entries;    // in environment order
     std::optional<std::filesystem::path> current_exe;
+    std::optional<std::filesystem::path> current_directory;
 
     static BinaryLookup from_process();
 };
