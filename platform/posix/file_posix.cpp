@@ -10,6 +10,7 @@
 #include "platform/fs.hpp"
 #include "platform/line_append.hpp"
 #include "platform/posix/fd_io.hpp"
+#include "platform/process.hpp"
 
 namespace fs = std::filesystem;
 
@@ -30,10 +31,11 @@ Result<int> open_file(const fs::path& path, int flags, mode_t mode = 0666) {
 }  // namespace
 
 Result<fs::path> temp_directory() {
-    std::error_code ec;
-    fs::path dir = fs::temp_directory_path(ec);
-    if (ec) return Error::from_code(ec);
-    return dir;
+    // Not checked here: whatever goes wrong shows when a directory is made
+    // in it, and that error names the path attempted. An empty TMPDIR is unset.
+    std::optional<std::string> named = get_env("TMPDIR");
+    if (named && !named->empty()) return fs::path(*named);
+    return fs::path("/tmp");
 }
 
 Status write_file(const fs::path& path, std::string_view bytes) {

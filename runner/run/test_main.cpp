@@ -48,7 +48,7 @@ void test_main(Registry registry, const RunnerSettings& settings) {
     ProcessEnvironment env;
     ParseOutcome parsed = parse_command_line(checked_arguments(), env);
     if (auto* help = std::get_if<ParseHelpShown>(&parsed)) {
-        (void)write_real_stdout(help->help_text);
+        if (platform::Status shown = write_real_stdout(help->help_text); !shown) exit_with_io_error(shown.error());
         return;
     }
     if (auto* usage = std::get_if<ParseUsageError>(&parsed)) {

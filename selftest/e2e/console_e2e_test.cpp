@@ -221,6 +221,7 @@ TEST(ConsoleE2eTest, AnOutputThatCannotBeWrittenStopsWithAnIoError) {
     }
     const std::string full = "error: io error when listing tests: os error 28 (StorageFull): No space left on device\n";
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"},
              {"--list"},
              {"--exact", "stdin_body_accepted"},
          }) {

@@ -11,6 +11,7 @@
 #include "platform/path_text.hpp"
 #include "platform/process.hpp"
 #include "selftest/e2e/exe_run.hpp"
+#include "selftest/e2e/golden.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -294,6 +295,33 @@ TEST(FatalErrorE2eTest, AClosedStandardOutputIsAnIoErrorNotASignal) {
     ASSERT_TRUE(child->stderr_pipe().read_to_end(err).ok());
     EXPECT_EQ(*child->wait(), 101u);
     EXPECT_TRUE(e2e::is_os_error(err, "error: io error when listing tests: ", "BrokenPipe", "\n"));
+}
+
+TEST(FatalErrorE2eTest, WithNoStandardOutputAtAllEveryReportIsAnIoErrorAndTheLogTakesNoneOfIt) {
+    // `new_alarm_intake >&-`: the log file must not take the free place of
+    // standard output, and a report with nowhere to go is not a success.
+    intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
+    const std::string log = platform::utf8_of(dir.path() / "run.log");
+    const std::regex io_error("(warning: `--logfile` is deprecated)?error: io error when listing tests: "
+                              "os error [0-9]+ \\([A-Za-z]+\\): [^\n]*\n");
+    const std::regex log_lines("((test|ok) [a-z_]+\n)*");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"},
+             {"--list"},
+             {"--exact", "stdin_body_accepted"},
+             {"--logfile", log, "--list"},
+             {"--logfile", log, "--test-threads", "1", "--exact", "stdin_body_accepted"},
+         }) {
+        SCOPED_TRACE(args.back());
+        platform::ChildSpec spec{e2e::bin("new_alarm_intake"), args, {}, e2e::kRunnerVariables};
+        spec.stdout_closed = true;
+        e2e::ExeRun run = e2e::run_spec(spec);
+        EXPECT_EQ(run.code, 101u);
+        EXPECT_TRUE(std::regex_match(run.err, io_error)) << run.err;
+        if (args.front() == "--logfile") {
+            EXPECT_TRUE(std::regex_match(e2e::read_text(platform::path_from_utf8(log)), log_lines));
+        }
+    }
 }
 
 }  // namespace

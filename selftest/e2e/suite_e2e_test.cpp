@@ -223,6 +223,26 @@ TEST(SuiteTest, ARelativeBinaryPathIsTakenAgainstTheCurrentDirectoryAndNeverSear
     EXPECT_EQ(failure->message, "expected success; status=ExitStatus(ExitStatus(2)) stdout=boom out\n stderr=boom err\n");
 }
 
+TEST(SuiteTest, ATemporaryDirectoryThatIsNotThereIsNamedWithTheHomeAttempted) {
+    intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
+    const fs::path missing = dir.path() / "missing";
+    e2e::ExeRun run = e2e::run_exe("new_alarm_intake", {"--exact", "stdin_body_accepted"}, e2e::temp_dir_env(missing));
+    EXPECT_EQ(run.code, 101u);
+    std::optional<e2e::ReportedFailure> failure = e2e::reported_failure(run.out, "stdin_body_accepted");
+    ASSERT_TRUE(failure.has_value()) << run.out;
+    const std::string& message = failure->message;
+    const std::string attempted = "; path: \"" + platform::utf8_of(missing / ".tmp");
+    const std::size_t at = message.find(attempted);
+    ASSERT_NE(at, std::string::npos) << message;
+    EXPECT_EQ(message.size(), at + attempted.size() + 6 + 1) << message;  // six letters, then the quote
+    EXPECT_TRUE(e2e::is_os_error(message.substr(0, at), "an operation returned an error: ", "NotFound", ""));
+
+    if (!platform::kWindows) {
+        // An empty TMPDIR counts as unset: the homes go to the system's own place.
+        EXPECT_EQ(e2e::run_exe("new_alarm_intake", {"--exact", "stdin_body_accepted"}, {{"TMPDIR", ""}}).code, 0u);
+    }
+}
+
 TEST(SuiteTest, NoHomeIsLeftBehindPassingOrFailing) {
     intake::TempDirHandle tmp = std::move(intake::make_temp_dir()).value();
     platform::EnvOverrides env = e2e::temp_dir_env(tmp.path());
