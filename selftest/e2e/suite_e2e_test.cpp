@@ -243,6 +243,22 @@ TEST(SuiteTest, ATemporaryDirectoryThatIsNotThereIsNamedWithTheHomeAttempted) {
     }
 }
 
+TEST(SuiteTest, HomesArePrivateWhateverTheUmaskAndNimbrelHoldsOnlyItsThreeStreams) {
+    if (platform::kWindows) GTEST_SKIP() << "umask, permission bits and inherited descriptors are POSIX's";
+    // As a user would: a shell with a lax umask and a descriptor opened
+    // without close-on-exec, which the suite itself then inherits.
+    intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
+    e2e::ExeRun run = e2e::run_program(
+        "sh", {"-c", "umask 022; exec 7>\"$1\"; exec \"$2\" --exact message_file_body_accepted", "sh",
+               platform::utf8_of(dir.path() / "held"), e2e::bin("new_alarm_intake")},
+        {{"TESTRUN_BIN_EXE_nimbrel", kFake}, {"FAKE_NIMBREL_MODE", "describe-access"}});
+    std::optional<e2e::ReportedFailure> failure = e2e::reported_failure(run.out, "message_file_body_accepted");
+    ASSERT_TRUE(failure.has_value()) << run.out << run.err;
+    EXPECT_EQ(failure->message,
+              "expected success; status=ExitStatus(ExitStatus(1)) stderr=mode . 700\nmode .claude 700\n"
+              "mode .claude/LIVE_AGENT_IDS.json 600\nmode .claude/settings.json 600\nmode msg.txt 600\nmode spt 700\n");
+}
+
 TEST(SuiteTest, NoHomeIsLeftBehindPassingOrFailing) {
     intake::TempDirHandle tmp = std::move(intake::make_temp_dir()).value();
     platform::EnvOverrides env = e2e::temp_dir_env(tmp.path());
