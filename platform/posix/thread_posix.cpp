@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
+#include <limits>
 #include <memory>
 
 #include "platform/thread.hpp"
@@ -30,7 +32,10 @@ void run_named_body(ThreadStart* start) {
 
 std::size_t usable_stack_size(std::size_t requested) {
     const std::size_t minimum = static_cast<std::size_t>(PTHREAD_STACK_MIN);
-    std::size_t size = requested < minimum ? minimum : requested;
+    // Sizes beyond any address space saturate rather than wrap when rounded
+    // up; the system then refuses to map them, as it does any size too big.
+    const std::size_t maximum = std::numeric_limits<std::size_t>::max() / 2;
+    std::size_t size = std::clamp(requested, minimum, maximum);
     long page = ::sysconf(_SC_PAGESIZE);
     if (page > 0) {
         std::size_t p = static_cast<std::size_t>(page);

@@ -1,5 +1,6 @@
 #include "runner/capture/threads.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 
@@ -18,6 +19,9 @@ thread_local const char* t_name = nullptr;
 thread_local std::size_t t_name_size = 0;
 
 constexpr std::size_t kDefaultStack = 2 * 1024 * 1024;
+// Room for a failing case to write its report with a full stack trace: it
+// needs 20 KiB, 28 KiB under AddressSanitizer; a smaller request is raised.
+constexpr std::size_t kStackFloor = 64 * 1024;
 
 void thread_main(platform::ThreadStart* start) {
     auto* state = static_cast<detail::ThreadState*>(start);
@@ -86,7 +90,7 @@ std::size_t stack_size_from(const std::optional<std::string>& variable) {
     std::size_t size = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), size);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return kDefaultStack;
-    return size;
+    return std::max(size, kStackFloor);
 }
 
 std::size_t thread_stack_size() {

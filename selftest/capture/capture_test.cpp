@@ -109,13 +109,18 @@ TEST_F(CaptureTest, AForeignFailureIsCaughtAtTheThreadsEdgeAndReported) {
     EXPECT_NE(sink->contents().find("uncaught exception of type std::logic_error: not a check\n"), std::string::npos);
 }
 
-TEST(StackSizeTest, TheVariableHoldsBytesOrIsIgnored) {
+TEST(StackSizeTest, TheVariableHoldsBytesOrIsIgnoredAndHasAFloor) {
     EXPECT_EQ(runner::stack_size_from(std::nullopt), 2u * 1024 * 1024);
     EXPECT_EQ(runner::stack_size_from("65536"), 65536u);
     EXPECT_EQ(runner::stack_size_from("+65536"), 65536u);
     EXPECT_EQ(runner::stack_size_from("64k"), 2u * 1024 * 1024);
     EXPECT_EQ(runner::stack_size_from("-1"), 2u * 1024 * 1024);
     EXPECT_EQ(runner::stack_size_from(""), 2u * 1024 * 1024);
+    // Too small to report a failure with a stack trace: raised to 64 KiB.
+    EXPECT_EQ(runner::stack_size_from("16384"), 65536u);
+    EXPECT_EQ(runner::stack_size_from("0"), 65536u);
+    EXPECT_EQ(runner::stack_size_from("65537"), 65537u);
+    EXPECT_EQ(runner::stack_size_from("18446744073709551615"), 18446744073709551615u);
 }
 
 }  // namespace

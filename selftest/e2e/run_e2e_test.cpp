@@ -256,6 +256,33 @@ TEST(CaptureE2eTest, TheBacktraceVariableGivesTheNoteOrATraceInEveryReportShortO
     }
 }
 
+TEST(CaptureE2eTest, StackSizesAtTheExtremesStillGiveEveryReport) {
+    // A tiny stack is raised to one that holds a report with a full trace;
+    // one beyond any address space is refused by the system, and the cases
+    // run on the runner's own thread.
+    struct Row {
+        const char* size;
+        const char* backtrace;
+        const char* thread;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"16384", "1", "fails_check"},
+             {"16384", "full", "fails_check"},
+             {"18446744073709551615", "0", "main"},
+         }) {
+        SCOPED_TRACE(std::string(row.size) + " " + row.backtrace);
+        e2e::ExeRun run = fixture(exact({"fails_check", "passes"}, {"--test-threads", "1"}),
+                                  {{"TESTRUN_MIN_STACK", row.size}, {"TESTRUN_BACKTRACE", row.backtrace}});
+        EXPECT_EQ(run.code, 101u);
+        EXPECT_NE(normalised(run.out).find("\nthread '" + std::string(row.thread) +
+                                           "' (<TID>) panicked at selftest/fixtures/registry_fixture.cpp:"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(count(run.out, "stack backtrace:\n"), std::string(row.backtrace) == "0" ? 0u : 1u) << run.out;
+        EXPECT_NE(run.out.find("test result: FAILED. 1 passed; 1 failed;"), std::string::npos) << run.out;
+    }
+}
+
 TEST(CaptureE2eTest, AFailureThatCannotPropagateShowsTheCapturedOutputThenEndsAbnormally) {
     e2e::ExeRun run = fixture(exact({"terminates"}, {"--ignored"}));
     // POSIX: SIGABRT (128 + 6); Windows: abort's own exit code.
