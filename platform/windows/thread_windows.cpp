@@ -1,4 +1,6 @@
 // Windows: threads with an exact stack reservation, named for debuggers.
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "platform/thread.hpp"
@@ -69,7 +71,9 @@ Status Thread::join() {
 
 Result<Thread> spawn_thread(std::size_t stack_size, ThreadStart* start) {
     // The size is a reservation, exactly as asked; without the flag it would
-    // be committed memory.
+    // be committed memory. Sizes beyond any address space saturate rather
+    // than wrap when the system rounds them up, so that it refuses them.
+    stack_size = std::min(stack_size, std::numeric_limits<std::size_t>::max() / 2);
     HANDLE handle = ::CreateThread(nullptr, stack_size, thread_trampoline, start, STACK_SIZE_PARAM_IS_A_RESERVATION,
                                    nullptr);
     if (handle == nullptr) return last_error();

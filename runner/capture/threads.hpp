@@ -92,7 +92,8 @@ std::string_view current_thread_name();
 void set_current_thread_name(std::string_view name);
 
 // Stack size of every thread the process starts: the minimum-stack variable
-// when it holds a number of bytes, else 2 MiB. Read once per process.
+// when it holds a number of bytes (raised to at least 64 KiB), else 2 MiB.
+// Read once per process.
 std::size_t thread_stack_size();
 // The rule behind thread_stack_size, for a given value of the variable.
 std::size_t stack_size_from(const std::optional<std::string>& variable);
