@@ -16,7 +16,7 @@ jobs=$(nproc)
 build_and_test() {
   local dir=$1
   shift
-  echo "=== $dir"
+  echo "=== $dir (at ${SECONDS}s)"
   cmake -S . -B "$dir" -G Ninja -DINTAKE_WERROR=ON "$@" >/dev/null
   ninja -C "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE slow
@@ -27,10 +27,10 @@ build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DINTAKE_SANITIZE=address,und
 TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" \
   build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTAKE_SANITIZE=thread -DINTAKE_BENCH=OFF
 
-echo "=== slow tests"
+echo "=== slow tests (at ${SECONDS}s)"
 ctest --test-dir build --output-on-failure -L slow
 
-echo "=== fuzz targets, ${FUZZ_SECONDS}s each"
+echo "=== fuzz targets, ${FUZZ_SECONDS}s each (at ${SECONDS}s)"
 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTAKE_FUZZ=ON -DINTAKE_BENCH=OFF >/dev/null
 ninja -C build-fuzz -j "$jobs"
 for target in build-fuzz/bin/*_fuzz; do
@@ -49,10 +49,10 @@ for target in build-fuzz/bin/*_fuzz; do
   rm -rf "$corpus" "$corpus.log"
 done
 
-echo "=== the intake suite against nimbrel"
+echo "=== the intake suite against nimbrel (at ${SECONDS}s)"
 build/bin/new_alarm_intake
 
-echo "=== Windows x86-64 under Wine"
+echo "=== Windows x86-64 under Wine (at ${SECONDS}s)"
 source scripts/wine-env.sh build-win
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DINTAKE_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -63,3 +63,4 @@ INTAKE_WINDOWS_BIN_DIR="$PWD/build-win/bin" ctest --test-dir build --output-on-f
 echo "--- the intake suite against nimbrel.exe"
 wine build-win/bin/new_alarm_intake.exe
 wineserver -k || true
+echo "=== done (at ${SECONDS}s)"
