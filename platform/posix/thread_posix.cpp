@@ -1,8 +1,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <limits>
 #include <memory>

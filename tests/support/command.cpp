@@ -19,15 +19,7 @@ namespace {
 constexpr std::string_view kBinaryPathPrefix = "TESTRUN_BIN_EXE_";
 
 std::optional<fs::path> located_path(std::string_view name, const BinaryLookup& lookup) {
-    if (std::optional<std::string> value = lookup.env(binary_path_variable(name))) {
-        fs::path located = platform::path_from_utf8(*value);
-        // Run exactly what was named: a relative path is taken against the
-        // current directory, never looked up where programs are searched for.
-        if (!located.empty() && located.is_relative() && lookup.current_directory) {
-            located = *lookup.current_directory / located;
-        }
-        return located;
-    }
+    if (std::optional<std::string> value = lookup.env(binary_path_variable(name))) return platform::path_from_utf8(*value);
     if (!lookup.current_exe) return std::nullopt;
     fs::path dir = lookup.current_exe->parent_path();
     if (dir.filename() == "deps") dir = dir.parent_path();
@@ -136,6 +128,9 @@ std::variant<CommandSpec, LookupError> command_for_binary(std::string_view name,
     std::optional<fs::path> path = located_path(name, lookup);
     if (!path) fail_unset(name, lookup);
     if (!platform::is_regular_file(*path)) return LookupError{*path};
+    // Run exactly the file checked: a relative path is taken against the
+    // current directory, never looked up where programs are searched for.
+    if (path->is_relative() && lookup.current_directory) path = *lookup.current_directory / *path;
 
     CommandSpec command;
     std::optional<std::string> wrapper = lookup.env(runner_wrapper_variable());
