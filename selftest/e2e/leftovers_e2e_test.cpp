@@ -38,6 +38,9 @@ protected:
         env.emplace_back("TESTRUN_BIN_EXE_nimbrel", e2e::bin("fake_nimbrel"));
         env.emplace_back("FAKE_NIMBREL_MODE", std::move(mode));
         env.emplace_back("FAKE_NIMBREL_PIDS", platform::utf8_of(pids_->path()));
+        // The suite ends with the threads of running cases never joined, on
+        // purpose: a thread sanitizer must not count them as leaks.
+        env.emplace_back("TSAN_OPTIONS", platform::get_env("TSAN_OPTIONS").value_or("") + " report_thread_leaks=0");
         env.insert(env.end(), extra.begin(), extra.end());
         platform::Result<platform::Child> child = platform::spawn_child(
             {selftest::built_program("new_alarm_intake"), std::move(args), std::move(env), e2e::kRunnerVariables});
