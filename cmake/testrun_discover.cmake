@@ -7,7 +7,7 @@
 #   testrun_discover_tests(<target>
 #     [TEST_PREFIX <prefix>]           default "<target>/"
 #     [WORKING_DIRECTORY <dir>]        default the current binary directory
-#     [DISCOVERY_TIMEOUT <seconds>]    default 60: an emulator may start slowly
+#     [DISCOVERY_TIMEOUT <seconds>]    default 300: an emulator may start slowly
 #     [PROPERTIES <name> <value>...])  set on every discovered test
 #
 # When the target has a CROSSCOMPILING_EMULATOR (set from
@@ -28,7 +28,7 @@ function(testrun_discover_tests target)
     set(arg_WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
   endif()
   if(NOT arg_DISCOVERY_TIMEOUT)
-    set(arg_DISCOVERY_TIMEOUT 60)
+    set(arg_DISCOVERY_TIMEOUT 300)
   endif()
 
   # The include file holds what only the generator knows (the executable's

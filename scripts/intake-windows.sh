@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 INTAKE_WITH_WINDOWS=1 scripts/setup.sh
-source scripts/wine-env.sh build-win
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build-win new_alarm_intake nimbrel
+source scripts/wine-env.sh build-win
 exec wine build-win/bin/new_alarm_intake.exe "$@"

@@ -53,10 +53,11 @@ echo "=== the intake suite against nimbrel (at ${SECONDS}s)"
 build/bin/new_alarm_intake
 
 echo "=== Windows x86-64 under Wine (at ${SECONDS}s)"
-source scripts/wine-env.sh build-win
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DINTAKE_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build-win -j "$jobs"
+# After the build, so that Wine is warm when ctest lists the cases through it.
+source scripts/wine-env.sh build-win
 ctest --test-dir build-win --output-on-failure -j "$jobs"
 echo "--- Linux tools on the Windows executables"
 INTAKE_WINDOWS_BIN_DIR="$PWD/build-win/bin" ctest --test-dir build --output-on-failure -R '^WineE2e'
