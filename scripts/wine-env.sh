@@ -21,7 +21,7 @@ if ! grep -q '"Debugger"=""' "$WINEPREFIX/system.reg" 2>/dev/null; then
 fi
 # Persistent for a while after the last program ends, so that each program
 # starts warm; it ends by itself. Source this just before the programs run.
-wineserver -p 120 >/dev/null 2>&1 </dev/null
+wineserver -p 120 >/dev/null 2>&1 </dev/null || true  # fails when one already runs
 # Wine's own background processes start with the first program and inherit
 # its standard streams: started here, they hold no pipe that a caller (ctest
 # listing the cases) waits to see closed.
