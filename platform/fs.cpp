@@ -15,41 +15,22 @@ Result<fs::path> current_directory() {
     return dir;
 }
 
-namespace {
-
-// What we create holds private data (homes, stores): for the owner only,
-// whatever the umask. Where permission bits mean little (Windows) this
-// keeps the directory writable.
-Status make_private(const fs::path& path) {
-    std::error_code ec;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
-    if (ec) return Error::from_code(ec).with_path(path);
-    return {};
-}
-
-}  // namespace
-
-Status create_directory(const fs::path& path) {
-    std::error_code ec;
-    bool created = fs::create_directory(path, ec);
-    if (ec) return Error::from_code(ec).with_path(path);
-    // create_directory reports an existing directory as "not created".
-    if (!created) return Error::from_code(std::make_error_code(std::errc::file_exists)).with_path(path);
-    return make_private(path);
-}
-
 Status create_directories(const fs::path& path) {
-    // Only the directories made here become private; existing ones are not ours.
+    // The missing directories, made outermost first as create_directory
+    // makes them; those that exist are left as they are.
     std::vector<fs::path> missing;
     for (fs::path at = path; !at.empty() && !platform::exists(at); at = at.parent_path()) {
         missing.push_back(at);
         if (at == at.parent_path()) break;
     }
     std::error_code ec;
-    fs::create_directories(path, ec);
-    if (ec) return Error::from_code(ec).with_path(path);
-    for (const fs::path& made : missing) {
-        if (Status made_private = make_private(made); !made_private) return made_private;
+    for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
+        Status made = platform::create_directory(*at);
+        // One made meanwhile by another process does as well.
+        if (!made && !(made.error().code == std::errc::file_exists && fs::is_directory(*at, ec))) return made;
+    }
+    if (!fs::is_directory(path, ec)) {
+        return Error::from_code(std::make_error_code(std::errc::not_a_directory)).with_path(path);
     }
     return {};
 }

@@ -18,8 +18,9 @@ namespace platform {
 Result<std::filesystem::path> temp_directory();
 Result<std::filesystem::path> current_directory();
 
-// Creates one directory; its parent must exist. An existing entry at the path
-// fails with the AlreadyExists kind.
+// Creates one directory, private to the user: 0700 whatever the umask on
+// POSIX; on Windows it takes its parent's protection. Its parent must exist.
+// An existing entry at the path fails with the AlreadyExists kind.
 Status create_directory(const std::filesystem::path& path);
 // Creates a directory and any missing parents; an existing directory is fine.
 Status create_directories(const std::filesystem::path& path);

@@ -54,8 +54,7 @@ private:
 };
 
 // Each operating system's half: ends a recorded child at once and lets it
-// go (closing what the record held of it), and creates a private directory.
+// go (closing what the record held of it).
 void end_recorded_child(std::intptr_t process);
-Status create_private_directory(const std::filesystem::path& path);
 
 }  // namespace platform::detail

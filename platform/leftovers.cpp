@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/fs.hpp"
 #include "platform/leftover_record.hpp"
 
 namespace fs = std::filesystem;
@@ -87,7 +88,7 @@ Result<std::uint64_t> create_owned_directory(const fs::path& path) {
     if (record.ending()) {
         return Error{std::make_error_code(std::errc::operation_canceled), "the process is ending", path};
     }
-    if (Status made = detail::create_private_directory(path); !made) return Error(made.error());
+    if (Status made = platform::create_directory(path); !made) return Error(made.error());
     return record.add_directory(path);
 }
 

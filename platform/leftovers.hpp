@@ -17,11 +17,9 @@
 
 namespace platform {
 
-// Creates one directory, private to the user (0700 whatever the umask on
-// POSIX; on Windows the temporary directory's own protection applies), and
-// records it. Its parent must exist; an existing entry fails with the
-// AlreadyExists kind. Fails without creating anything once the process is
-// ending. The token names the record.
+// Creates one directory as create_directory does (private to the user) and
+// records it. Fails without creating anything once the process is ending.
+// The token names the record.
 Result<std::uint64_t> create_owned_directory(const std::filesystem::path& path);
 
 // Forgets a recorded directory, removing it with everything in it unless

@@ -38,6 +38,13 @@ Result<fs::path> temp_directory() {
     return fs::path("/tmp");
 }
 
+Status create_directory(const fs::path& path) {
+    if (::mkdir(path.c_str(), 0700) != 0) return Error::from_errno(errno).with_path(path);
+    // The umask may have taken bits away; the owner keeps all of them.
+    if (::chmod(path.c_str(), 0700) != 0) return Error::from_errno(errno).with_path(path);
+    return {};
+}
+
 Status write_file(const fs::path& path, std::string_view bytes) {
     Result<int> fd = open_file(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (!fd) return std::move(fd).error();

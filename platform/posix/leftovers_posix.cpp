@@ -1,8 +1,6 @@
-// POSIX: ending recorded children, private directories, and the
-// termination signals.
+// POSIX: ending recorded children, and the termination signals.
 #include <pthread.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,13 +16,6 @@ namespace detail {
 void end_recorded_child(std::intptr_t process) {
     // Still recorded, so not reaped: the id is still this child's.
     (void)::kill(static_cast<pid_t>(process), SIGKILL);
-}
-
-Status create_private_directory(const std::filesystem::path& path) {
-    if (::mkdir(path.c_str(), 0700) != 0) return Error::from_errno(errno).with_path(path);
-    // The umask may have taken bits away; the owner keeps all of them.
-    if (::chmod(path.c_str(), 0700) != 0) return Error::from_errno(errno).with_path(path);
-    return {};
 }
 
 }  // namespace detail

@@ -39,6 +39,13 @@ DWORD system_temp_path(DWORD size, wchar_t* buffer) {
 
 }  // namespace
 
+Status create_directory(const fs::path& path) {
+    // The new directory takes the protection of its parent: in the user's
+    // temporary directory, only the user may enter it.
+    if (!::CreateDirectoryW(path.c_str(), nullptr)) return last_error().with_path(path);
+    return {};
+}
+
 Result<fs::path> temp_directory() {
     std::vector<wchar_t> buffer(MAX_PATH + 1);
     for (;;) {

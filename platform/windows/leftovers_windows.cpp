@@ -1,5 +1,5 @@
-// Windows: ending recorded children, directories, and the console's
-// termination requests.
+// Windows: ending recorded children, and the console's termination
+// requests.
 #include "platform/leftover_record.hpp"
 #include "platform/leftovers.hpp"
 #include "platform/windows/win32.hpp"
@@ -15,13 +15,6 @@ void end_recorded_child(std::intptr_t process) {
     // so that its directories can be removed.
     ::WaitForSingleObject(handle, 5000);
     ::CloseHandle(handle);
-}
-
-Status create_private_directory(const std::filesystem::path& path) {
-    // The new directory takes the protection of its parent: in the user's
-    // temporary directory, only the user may enter it.
-    if (!::CreateDirectoryW(path.c_str(), nullptr)) return windows::last_error().with_path(path);
-    return {};
 }
 
 }  // namespace detail

@@ -84,7 +84,7 @@ inline ExeRun run_program(std::filesystem::path program, std::vector<std::string
     return ExeRun{result->exit_code, std::move(result->stdout_bytes), std::move(result->stderr_bytes)};
 }
 
-// Runs a child to its end, as the spec says, its input closed at once and
+// Runs a child as its ChildSpec describes, to its end: its input closed at once and
 // both outputs (where they are pipes) collected.
 inline ExeRun run_spec(const platform::ChildSpec& spec) {
     platform::Result<platform::Child> child = platform::spawn_child(spec);

@@ -76,6 +76,14 @@ std::string cause_of(std::exception_ptr failure) {
     return description.has_what ? description.type_name + ": " + description.what : description.type_name;
 }
 
+// Called by a helper that is failing: nobody serves its pipe any more, so it
+// closes it and ends the child, which must not wait for ever on the pipe.
+void give_up_on(platform::PipeEnd& pipe, platform::Child& child, std::string& cause) {
+    cause = cause_of(std::current_exception());
+    pipe.close();
+    (void)child.kill();
+}
+
 }  // namespace
 
 CommandSpec& CommandSpec::add_arg(std::string arg) {
@@ -171,9 +179,7 @@ platform::Result<CommandResult> run_command(const CommandSpec& command, const St
                 // A child that stops reading early closes its end; that is not an error here.
                 (void)feed->first.write_all(feed->second);
             } catch (...) {
-                *writer_failure = cause_of(std::current_exception());
-                feed->first.close();
-                (void)child->kill();
+                give_up_on(feed->first, *child, *writer_failure);
                 throw;  // the thread ends abnormally; its report joins the case's output
             }
             feed->first.close();
@@ -191,11 +197,7 @@ platform::Result<CommandResult> run_command(const CommandSpec& command, const St
             try {
                 reader(state->pipe, state->bytes);
             } catch (...) {
-                // Nobody drains this pipe any more: the child must not wait
-                // for ever to write into it.
-                state->failure = cause_of(std::current_exception());
-                state->pipe.close();
-                (void)child->kill();
+                give_up_on(state->pipe, *child, state->failure);
                 throw;  // the thread ends abnormally; its report joins the case's output
             }
             state->pipe.close();
