@@ -14,7 +14,7 @@
 # CMAKE_CROSSCOMPILING_EMULATOR, e.g. wine), both the listing and every test
 # run through it, as add_test() does for targets.
 
-set(TESTRUN_DISCOVER_LISTING_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/testrun_discover_listing.cmake")
+include_guard(GLOBAL)
 
 function(testrun_discover_tests target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_PREFIX;WORKING_DIRECTORY;DISCOVERY_TIMEOUT" "PROPERTIES")
@@ -32,7 +32,9 @@ function(testrun_discover_tests target)
   endif()
 
   # The include file holds what only the generator knows (the executable's
-  # path, the emulator); ctest reads it, and it reads the listing script.
+  # path, the emulator); ctest reads it, and it reads the listing script,
+  # which lies beside this file wherever the package was found.
+  set(listing_script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/testrun_discover_listing.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_testrun_include.cmake")
   set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_testrun_tests.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
@@ -46,7 +48,7 @@ set(testrun_properties [==[${arg_PROPERTIES}]==])
 set(testrun_tests_file [==[${tests_file}]==])
 set(testrun_include_file [==[${include_file}]==])
 set(testrun_cmake [==[${CMAKE_COMMAND}]==])
-include([==[${TESTRUN_DISCOVER_LISTING_SCRIPT}]==])
+include([==[${listing_script}]==])
 testrun_declare_cases()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")

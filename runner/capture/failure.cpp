@@ -41,20 +41,25 @@ std::string note_text() {
            "=1` environment variable to display a backtrace\n";
 }
 
+bool is_failure_machinery(const std::string& function) {
+    if (function.find("runner::") == 0) {
+        return function.find("report_failure") != std::string::npos ||
+               function.find("stack_trace_text") != std::string::npos ||
+               function.find("raise_case_failure") != std::string::npos ||
+               function.find("fatal_runner_error") != std::string::npos ||
+               function.find("write_report") != std::string::npos;
+    }
+    // The library's checks and failures, which only raise the case failure.
+    return function.find("testrun::fail") == 0 || function.find("testrun::detail::fail_") == 0;
+}
+
 std::string stack_trace_text(BacktraceStyle style) {
     std::vector<platform::StackFrame> frames = platform::capture_stack_trace();
     std::string text = "stack backtrace:\n";
     std::size_t shown = 0;
     for (const platform::StackFrame& frame : frames) {
         // The short form leaves out the failure machinery itself.
-        if (style == BacktraceStyle::Short && frame.function.find("runner::") == 0 &&
-            (frame.function.find("report_failure") != std::string::npos ||
-             frame.function.find("stack_trace_text") != std::string::npos ||
-             frame.function.find("raise_case_failure") != std::string::npos ||
-             frame.function.find("fatal_runner_error") != std::string::npos ||
-             frame.function.find("write_report") != std::string::npos)) {
-            continue;
-        }
+        if (style == BacktraceStyle::Short && is_failure_machinery(frame.function)) continue;
         char index[16];
         std::snprintf(index, sizeof index, "%4zu: ", shown++);
         text += index;

@@ -1,32 +1,13 @@
 // The unexpected-error failure: a case stops when an operation it relies on
-// returns an error.
+// returns an error. The library provides it; the suite's support names it in
+// its own namespace.
 #pragma once
 
-#include <source_location>
-#include <string>
-#include <utility>
-
-#include "platform/result.hpp"
-#include "runner/capture/failure.hpp"
+#include <testrun/testrun.hpp>
 
 namespace intake {
 
-inline constexpr std::string_view kUnexpectedError = "an operation returned an error: ";
-
-[[noreturn]] inline void fail_with_unexpected_error(const std::string& description,
-                                                    std::source_location where = std::source_location::current()) {
-    runner::raise_case_failure(std::string(kUnexpectedError) + description, where);
-}
-
-// The value of a successful result; any error fails the calling case.
-template <class T>
-T expect_ok(platform::Result<T>&& result, std::source_location where = std::source_location::current()) {
-    if (!result) fail_with_unexpected_error(result.error().describe(), where);
-    return std::move(result).value();
-}
-
-inline void expect_ok(platform::Status&& status, std::source_location where = std::source_location::current()) {
-    if (!status) fail_with_unexpected_error(status.error().describe(), where);
-}
+using testrun::expect_ok;
+using testrun::fail_with_unexpected_error;
 
 }  // namespace intake
