@@ -2,7 +2,8 @@
 # Builds and runs every test: the plain build (warnings as errors), then the
 # AddressSanitizer + UndefinedBehaviorSanitizer build and the ThreadSanitizer
 # build, each in a build directory of its own; then the fuzz targets for a
-# bounded time, and the intake suite against our own nimbrel; then the
+# bounded time, the intake suite against our own nimbrel, and the example
+# project on the runner library in its three ways in; then the
 # Windows x86-64 build (mingw-w64, warnings as errors) with every test that can
 # run on Windows under Wine, the checks that need Linux tools driving the
 # Windows executables through Wine, and the suite against nimbrel.exe.
@@ -51,6 +52,9 @@ done
 
 echo "=== the intake suite against nimbrel (at ${SECONDS}s)"
 build/bin/new_alarm_intake
+
+echo "=== the runner library from a user's project: install, add_subdirectory, FetchContent (at ${SECONDS}s)"
+scripts/package-check.sh build
 
 echo "=== Windows x86-64 under Wine (at ${SECONDS}s)"
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DINTAKE_WERROR=ON \

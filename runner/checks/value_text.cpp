@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <sstream>
 
+#include "runner/run/outcome_rules.hpp"
 #include "runner/text/utf8.hpp"
 
 namespace testrun {
@@ -19,34 +20,20 @@ void append_hex_escape(std::string& out, unsigned char byte) {
     out += kHex[byte & 0xF];
 }
 
-// The escape of an ASCII byte that does not stand for itself, or nothing.
-bool append_ascii_escape(std::string& out, unsigned char byte, char quote) {
-    switch (byte) {
-    case '\\': out += "\\\\"; return true;
-    case '\t': out += "\\t"; return true;
-    case '\n': out += "\\n"; return true;
-    case '\r': out += "\\r"; return true;
-    case '\0': out += "\\0"; return true;
-    default: break;
-    }
-    if (byte == static_cast<unsigned char>(quote)) {
-        out += '\\';
-        out += quote;
-        return true;
-    }
-    if (byte < 0x20 || byte == 0x7F) {
-        append_hex_escape(out, byte);
-        return true;
-    }
-    return false;
-}
-
 // Length of the UTF-8 sequence at the front of bytes, or 0 when none starts there.
 std::size_t sequence_length(std::string_view bytes) {
+    if (static_cast<unsigned char>(bytes[0]) < 0x80) return 1;
     for (std::size_t n = 2; n <= 4 && n <= bytes.size(); ++n) {
         if (runner::text::is_valid_utf8(bytes.substr(0, n))) return n;
     }
     return 0;
+}
+
+// A run of valid UTF-8, escaped as the runner quotes text everywhere.
+void append_escaped(std::string& out, std::string_view valid) {
+    if (valid.empty()) return;
+    const std::string quoted = runner::quoted(valid);
+    out.append(quoted, 1, quoted.size() - 2);
 }
 
 template <class Number>
@@ -58,44 +45,37 @@ std::string chars_of(Number value) {
 
 }  // namespace
 
+// Bytes that are not UTF-8 show as \xNN rather than as U+FFFD, so that two
+// texts that differ there never look the same.
 std::string quoted_text(std::string_view text) {
     std::string out = "\"";
-    out.reserve(text.size() + 2);
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x80) {
-            if (!append_ascii_escape(out, byte, '"')) out += text[i];
-            ++i;
+    std::size_t valid_from = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = sequence_length(text.substr(i));
+        if (n != 0) {
+            i += n;
             continue;
         }
-        const std::size_t n = sequence_length(text.substr(i));
-        if (n == 0) {
-            append_hex_escape(out, byte);
-            ++i;
-        } else if (n == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-            // A C1 control character: invisible like the C0 ones.
-            out += "\\u{";
-            out += kHex[(static_cast<unsigned char>(text[i + 1]) >> 4) & 0xF];
-            out += kHex[static_cast<unsigned char>(text[i + 1]) & 0xF];
-            out += "}";
-            i += n;
-        } else {
-            out.append(text.substr(i, n));
-            i += n;
-        }
+        append_escaped(out, text.substr(valid_from, i - valid_from));
+        append_hex_escape(out, static_cast<unsigned char>(text[i]));
+        valid_from = ++i;
     }
+    append_escaped(out, text.substr(valid_from));
     out += '"';
     return out;
 }
 
 std::string quoted_char(char c) {
-    std::string out = "'";
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) {
-        append_hex_escape(out, byte);  // half of a character at most
-    } else if (!append_ascii_escape(out, byte, '\'')) {
+    std::string out = "'";
+    if (c == '\'') {
+        out += "\\'";
+    } else if (c == '"') {
         out += c;
+    } else if (byte >= 0x80) {
+        append_hex_escape(out, byte);  // a part of a character at most
+    } else {
+        append_escaped(out, std::string_view(&c, 1));
     }
     out += '\'';
     return out;

@@ -2,11 +2,11 @@
 // be read again.
 //
 // Texts are quoted and escaped, so that blanks, tabs, quotes and control
-// characters show ("\thello\t"; bytes that are not UTF-8 as \xNN); a char is
-// quoted with single quotes; booleans, numbers and pointers read as in C++;
-// an optional shows its value or std::nullopt, a pair (a, b), a range [a, b].
-// Any other type with an operator<< shows through it, and a type without
-// one as "(no text form)".
+// characters show ("\thello\t", "\u{1b}"; bytes that are not UTF-8 as
+// \xNN); a char is quoted with single quotes; booleans, numbers and
+// pointers read as in C++; an optional shows its value or std::nullopt, a
+// pair (a, b), a range [a, b]. Any other type with an operator<< shows
+// through it, and a type without one as "(no text form)".
 #pragma once
 
 #include <cstddef>
