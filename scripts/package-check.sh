@@ -21,15 +21,18 @@ fail() {
   exit 1
 }
 
-# The cases ctest must list, in the suite's order.
-expected_tests="text_tools_test/shows_a_failing_check
+# The cases ctest must list, in the suite's order; the ignored one disabled.
+expected_tests="text_tools_test/shows_a_failing_check (Disabled)
 text_tools_test/trim_of_blanks_alone_is_empty
 text_tools_test/trim_removes_blanks_at_both_ends
 text_tools_test/trim_removes_tabs_and_line_ends
 text_tools_test/words_are_split_at_runs_of_blanks"
 
-# What the case that fails on purpose prints, once the user's directory, the
-# thread id and the time are taken out.
+# What the case that fails on purpose prints, byte for byte once the path of
+# the user's source, the thread id and the time are taken out; the position
+# is that of its check in the example's source.
+check='TESTRUN_CHECK_EQ(padded, trim(padded))'
+check_at=$(awk -v check="$check" 'index($0, check) { print NR ":" index($0, check); exit }' examples/text_tools_test.cpp)
 expected_failure='
 running 1 test
 test shows_a_failing_check ... FAILED
@@ -38,7 +41,7 @@ failures:
 
 ---- shows_a_failing_check stdout ----
 
-thread '"'"'shows_a_failing_check'"'"' (<TID>) panicked at <USER>/text_tools_test.cpp:28:5:
+thread '"'"'shows_a_failing_check'"'"' (<TID>) panicked at <USER>/text_tools_test.cpp:'"$check_at"':
 check failed: padded == trim(padded)
   left: "\thello\t"
  right: "hello"
@@ -49,6 +52,7 @@ failures:
     shows_a_failing_check
 
 test result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 4 filtered out; finished in <T>s
+
 '
 
 # check_way <way> <cmake options...>: a fresh copy of the example, configured,
@@ -60,6 +64,8 @@ check_way() {
   local user="$work/$way/user" build="$work/$way/build"
   mkdir -p "$work/$way"
   cp -R examples "$user"
+  mkdir -p "$build/.cmake/api/v1/query"
+  touch "$build/.cmake/api/v1/query/codemodel-v2"
   cmake -S "$user" -B "$build" -G Ninja -DEXAMPLE_TESTRUN_FROM="$way" "$@" >"$work/$way/configure.log" 2>&1 ||
     { cat "$work/$way/configure.log"; fail "configuring failed"; }
   cmake --build "$build" >"$work/$way/build.log" 2>&1 || { cat "$work/$way/build.log"; fail "building failed"; }
@@ -71,28 +77,32 @@ $listed"
   ctest --test-dir "$build" --output-on-failure >"$work/$way/ctest.log" 2>&1 ||
     { cat "$work/$way/ctest.log"; fail "ctest failed"; }
 
-  local status=0 shown
-  shown=$(env -u TESTRUN_BACKTRACE "$build/text_tools_test" --ignored --exact shows_a_failing_check) || status=$?
+  local status=0
+  env -u TESTRUN_BACKTRACE "$build/text_tools_test" --ignored --exact shows_a_failing_check >"$work/$way/failing.out" ||
+    status=$?
   [[ $status -eq 101 ]] || fail "the failing case exited with $status"
-  shown=$(printf '%s\n' "$shown" | sed -E "s#\\([0-9]+\\) panicked#(<TID>) panicked#; s#finished in [0-9.]+s#finished in <T>s#; s#$user#<USER>#")
-  [[ "$shown" == "$expected_failure" ]] || fail "the failing check reported
-$shown"
+  sed -E 's#\([0-9]+\) panicked at .*text_tools_test\.cpp:#(<TID>) panicked at <USER>/text_tools_test.cpp:#;
+          s#finished in [0-9.]+s#finished in <T>s#' "$work/$way/failing.out" >"$work/$way/failing.normal"
+  printf '%s' "$expected_failure" | diff - "$work/$way/failing.normal" >&2 || fail "the failing check reported otherwise"
 
-  # Only the library comes from this project: targets, cache, tests, include paths.
+  # Only the library comes from this project: targets (as CMake's file API
+  # names them), cache, include paths.
   local foreign
-  foreign=$(cmake --build "$build" --target help | sed -n 's/^\([A-Za-z0-9_.:-]*\): .*/\1/p' |
-    grep -v -x -E 'all|clean|help|edit_cache|rebuild_cache|install|install/local|install/strip|list_install_components|text_tools|text_tools_test|testrun_[a-z_]+|[a-z/_-]+\.(o|obj|a|lib)|(bin/)?text_tools_test(\.exe)?|libtext_tools\.a|.*/all|.*/clean' |
-    grep -v -E '^(CMakeFiles|_deps|testrun)/|^\.' || true)
+  foreign=$(ls "$build/.cmake/api/v1/reply" | sed -n 's/^target-\([^-]*\)-.*\.json$/\1/p' |
+    grep -v -x -E 'text_tools|text_tools_test|testrun_[a-z_]+' || true)
   [[ -z "$foreign" ]] || fail "targets that are not the library's: $foreign"
   ! grep -q '^INTAKE_' "$build/CMakeCache.txt" || fail "options of this project reached the user's cache"
-  ! grep -q -E -- "-(I|isystem) ?$source_dir( |\")" "$build/compile_commands.json" 2>/dev/null ||
-    fail "this project's root is on the user's include path"
+  # Every include folder that the library gives the user's sources holds testrun/ alone.
+  local dir
+  for dir in $(grep -E -- "\"command\": .* -c $user/" "$build/compile_commands.json" |
+               grep -o -E -- '-(I|isystem) ?[^ ]+' | sed -E 's/^-(I|isystem) ?//' | sort -u); do
+    [[ "$dir" == "$user"* ]] && continue
+    [[ "$(ls "$dir")" == testrun ]] || fail "the include folder $dir holds $(ls "$dir" | tr '\n' ' ')"
+  done
 }
 
 way=install
 cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
-# Nothing but testrun/ reaches a user's include path.
-[[ "$(ls "$work/prefix/include")" == testrun ]] || fail "installed headers: $(ls "$work/prefix/include")"
 check_way package -DCMAKE_PREFIX_PATH="$work/prefix" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 check_way subdirectory -DEXAMPLE_TESTRUN_SOURCE_DIR="$source_dir" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 # FetchContent downloads an archive of this tree as it stands (tracked and

@@ -11,6 +11,10 @@
 // your own. docs/using-the-runner.md is the guide.
 #pragma once
 
+#if __cplusplus < 202002L
+#error "testrun needs C++20: link testrun::runner or testrun::main, which ask for it, or compile with -std=c++20"
+#endif
+
 #include "detail/checks.hpp"
 #include "detail/registration.hpp"
 #include "detail/value_text.hpp"
