@@ -3,7 +3,7 @@
 // case's captured output, and the case fails.
 //
 //   TESTRUN_CHECK(cond)          check failed: <cond>
-//   TESTRUN_CHECK_EQ(a, b)       check failed: <a> == <b>
+//   TESTRUN_CHECK_EQ(a, b)       check failed: <a> == <b>        (C strings compare as texts)
 //                                  left: <value of a>
 //                                 right: <value of b>
 //   TESTRUN_CHECK_OK(result)     check failed: <result> returned an error: <the error>
@@ -47,11 +47,21 @@ concept PlainInteger = std::is_integral_v<T> && !std::is_same_v<T, bool> && !std
                        !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char8_t> &&
                        !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
 
-// Integers of mixed signedness compare by value (-1 is not SIZE_MAX).
+// A C string: a char pointer, or a char array that decays to one.
+template <class T>
+concept CharPointer = std::is_pointer_v<std::decay_t<T>> && TextLike<std::decay_t<T>>;
+
+// Integers of mixed signedness compare by value (-1 is not SIZE_MAX); two C
+// strings compare by their texts, not by where they are.
 template <class A, class B>
 bool values_equal(const A& left, const B& right) {
     if constexpr (PlainInteger<A> && PlainInteger<B>) {
         return std::cmp_equal(left, right);
+    } else if constexpr (CharPointer<A> && CharPointer<B>) {
+        const char* left_text = left;
+        const char* right_text = right;
+        if (left_text == nullptr || right_text == nullptr) return left_text == right_text;
+        return std::string_view(left_text) == std::string_view(right_text);
     } else {
         return left == right;
     }
