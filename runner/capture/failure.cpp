@@ -49,8 +49,12 @@ bool is_failure_machinery(const std::string& function) {
                function.find("fatal_runner_error") != std::string::npos ||
                function.find("write_report") != std::string::npos;
     }
-    // The library's checks and failures, which only raise the case failure.
-    return function.find("testrun::fail") == 0 || function.find("testrun::detail::fail_") == 0;
+    // The library's checks and failures, which only raise the case failure
+    // (a template's name begins with its return type).
+    for (std::string_view part : {"testrun::fail", "testrun::expect_ok<", "testrun::detail::"}) {
+        if (function.find(part) != std::string::npos) return true;
+    }
+    return false;
 }
 
 std::string stack_trace_text(BacktraceStyle style) {

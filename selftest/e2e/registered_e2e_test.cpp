@@ -152,6 +152,21 @@ TEST(RegisteredE2eTest, AFailingCheckReportsItsExpressionAndBothValues) {
     }
 }
 
+// A short stack trace leaves out the frames of the checks themselves, which
+// a full one shows.
+TEST(RegisteredE2eTest, AShortTraceLeavesOutTheChecksMachinery) {
+    for (const char* style : {"1", "full"}) {
+        e2e::ExeRun run = fixture({"--exact", "texts_differ"}, {{"TESTRUN_BACKTRACE", style}});
+        EXPECT_EQ(run.code, 101u);
+        const std::size_t trace = run.out.find("stack backtrace:\n");
+        ASSERT_NE(trace, std::string::npos) << run.out;
+        const std::string frames = run.out.substr(trace);
+        const bool full = std::string_view(style) == "full";
+        EXPECT_EQ(frames.find("testrun::detail::fail_check_eq(") != std::string::npos, full) << frames;
+        EXPECT_NE(frames.find("runner::run_case("), std::string::npos) << frames;
+    }
+}
+
 // Attributes reach the runner: ignored cases with their reasons, expected
 // failures, and the kind, which names the case's class in JUnit.
 TEST(RegisteredE2eTest, AttributesDecideHowACaseRunsAndIsReported) {
