@@ -8,8 +8,8 @@
 // testrun::unit (the default), testrun::integration or testrun::doc.
 //
 // The compiler supplies the file and line of each case, and the column of
-// TESTRUN_CASE, from which the name's columns follow (the name is taken to
-// stand right after "TESTRUN_CASE("). At start-up the cases are sorted by
+// TESTRUN_CASE (GCC's; Clang names the closing parenthesis), from which the
+// name's columns follow: the name is taken to stand right after "TESTRUN_CASE(". At start-up the cases are sorted by
 // name; two cases of one name stop the program before any case runs.
 #pragma once
 
