@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/terminfo.hpp"
-#include "platform/terminfo_entry.hpp"
-#include "platform/terminfo_params.hpp"
-#include "platform/terminfo_search.hpp"
+#include "terminfo/terminal_colors.hpp"
+#include "terminfo/entry.hpp"
+#include "terminfo/params.hpp"
+#include "terminfo/search.hpp"
 
 namespace {
 
@@ -32,21 +32,21 @@ double best_microseconds(int calls, const std::function<void()>& call) {
 
 int main() {
     const char* term = "xterm-256color";
-    std::optional<platform::TerminfoEntry> entry =
-        platform::find_terminfo_entry(term, platform::TerminfoSearch::from_process());
-    if (!entry || !entry->string_at(platform::kSetAForeground)) {
+    std::optional<terminfo::TerminfoEntry> entry =
+        terminfo::find_terminfo_entry(term, terminfo::TerminfoSearch::from_process());
+    if (!entry || !entry->string_at(terminfo::kSetAForeground)) {
         std::fprintf(stderr, "no %s entry with setaf here\n", term);
         return 1;
     }
     std::size_t sink = 0;
-    double lookup = best_microseconds(200, [&] { sink += platform::lookup_terminal_colors(term)->reset.size(); });
+    double lookup = best_microseconds(200, [&] { sink += terminfo::lookup_terminal_colors(term)->reset.size(); });
     double find = best_microseconds(200, [&] {
-        sink += platform::find_terminfo_entry(term, platform::TerminfoSearch::from_process())->strings.size();
+        sink += terminfo::find_terminfo_entry(term, terminfo::TerminfoSearch::from_process())->strings.size();
     });
-    const std::string setaf = *entry->string_at(platform::kSetAForeground);
+    const std::string setaf = *entry->string_at(terminfo::kSetAForeground);
     double expand = best_microseconds(100000, [&] {
-        const platform::CapabilityParam param[] = {std::int32_t{200}};
-        sink += platform::expand_capability(setaf, param).size();
+        const terminfo::CapabilityParam param[] = {std::int32_t{200}};
+        sink += terminfo::expand_capability(setaf, param).size();
     });
     std::printf("lookup_terminal_colors(%s): %8.2f us\n", term, lookup);
     std::printf("  find and parse the entry:         %8.2f us\n", find);

@@ -7,7 +7,7 @@ include(CMakePackageConfigHelpers)
 
 set(TESTRUN_CONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/testrun")
 
-install(TARGETS testrun_runner testrun_main testrun_platform testrun_unicode
+install(TARGETS testrun_runner testrun_main testrun_platform testrun_terminfo testrun_unicode
   EXPORT testrun_targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/testrun DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

@@ -17,16 +17,16 @@ bool should_use_color(ColorMode mode, bool no_capture, bool stdout_is_terminal) 
     return !no_capture && stdout_is_terminal;
 }
 
-platform::TerminalColors ansi_colors() {
-    platform::TerminalColors colors;
+terminfo::TerminalColors ansi_colors() {
+    terminfo::TerminalColors colors;
     for (int n = 0; n < 8; ++n) colors.foreground[n] = "\x1b[3" + std::to_string(n) + "m";
     colors.reset = "\x1b[0m";
     return colors;
 }
 
-std::optional<platform::TerminalColors> terminal_colors(const Environment& env) {
+std::optional<terminfo::TerminalColors> terminal_colors(const Environment& env) {
     if (std::optional<std::string> term = env.text(env_names::kTerm)) {
-        if (auto colors = platform::lookup_terminal_colors(*term)) return colors;
+        if (auto colors = terminfo::lookup_terminal_colors(*term)) return colors;
     }
     // mintty is a terminal whose TERM may name no entry of the local database.
     if (env.text(env_names::kMsysCon) == "mintty.exe") return ansi_colors();

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/terminfo.hpp"
+#include "terminfo/terminal_colors.hpp"
 #include "runner/cli/options.hpp"
 #include "runner/console/report_stream.hpp"
 #include "runner/environment.hpp"
@@ -24,10 +24,10 @@ bool should_use_color(ColorMode mode, bool no_capture, bool stdout_is_terminal);
 // The colour sequences for this process's terminal: the entry of TERM in the
 // capability database; without one, a built-in ANSI entry when MSYSCON is
 // "mintty.exe"; otherwise none.
-std::optional<platform::TerminalColors> terminal_colors(const Environment& env);
+std::optional<terminfo::TerminalColors> terminal_colors(const Environment& env);
 
 // The sequences of a plain ANSI terminal.
-platform::TerminalColors ansi_colors();
+terminfo::TerminalColors ansi_colors();
 
 // Colour through the text attributes of a console, for a terminal without a
 // capability entry.
@@ -53,7 +53,7 @@ public:
     // out is borrowed and must outlive the terminal. Colour changes use the
     // capability entry's sequences; without an entry, the console's
     // attributes; without either, they do nothing.
-    Terminal(ReportStream& out, std::optional<platform::TerminalColors> colors,
+    Terminal(ReportStream& out, std::optional<terminfo::TerminalColors> colors,
              std::unique_ptr<ConsoleColoring> console = nullptr)
         : out_(&out), colors_(std::move(colors)), console_(std::move(console)) {}
 
@@ -73,7 +73,7 @@ public:
 
 private:
     ReportStream* out_;
-    std::optional<platform::TerminalColors> colors_;
+    std::optional<terminfo::TerminalColors> colors_;
     std::unique_ptr<ConsoleColoring> console_;
 };
 

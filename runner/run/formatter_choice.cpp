@@ -18,7 +18,7 @@ std::unique_ptr<ReportFormatter> make_run_formatter(ReportFormat format, ReportS
     }
     // The capability database is consulted only when colour is wanted; the
     // console's attributes only when it has no entry.
-    std::optional<platform::TerminalColors> colors = settings.use_color ? terminal_colors(env) : std::nullopt;
+    std::optional<terminfo::TerminalColors> colors = settings.use_color ? terminal_colors(env) : std::nullopt;
     std::unique_ptr<ConsoleColoring> console = settings.use_color && !colors ? stdout_console_coloring() : nullptr;
     Terminal terminal(out, std::move(colors), std::move(console));
     if (format == ReportFormat::Terse) return std::make_unique<TerseReport>(std::move(terminal), settings);

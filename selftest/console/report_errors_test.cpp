@@ -27,9 +27,9 @@ TEST(ReportErrors, RunFinishStopsAtTheFailedWrite) {
             FailingStream out(fail_at);
             std::unique_ptr<ReportFormatter> report;
             if (terse) {
-                report = std::make_unique<TerseReport>(Terminal(out, platform::TerminalColors{}), settings(true));
+                report = std::make_unique<TerseReport>(Terminal(out, terminfo::TerminalColors{}), settings(true));
             } else {
-                report = std::make_unique<PrettyReport>(Terminal(out, platform::TerminalColors{}), settings(true));
+                report = std::make_unique<PrettyReport>(Terminal(out, terminfo::TerminalColors{}), settings(true));
             }
             platform::Result<bool> finish = report->run_finish(tally);
             ASSERT_FALSE(finish.ok()) << "terse " << terse << " fail_at " << fail_at;

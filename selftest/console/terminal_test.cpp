@@ -33,21 +33,21 @@ TEST(Color, WhenColourIsUsed) {
 // Windows has no terminal database of its own; the tests find one only
 // where TERMINFO names it.
 #define SKIP_WITHOUT_A_DATABASE()                                                              \
-    if (platform::kWindows && !platform::lookup_terminal_colors("xterm")) {                    \
+    if (platform::kWindows && !terminfo::lookup_terminal_colors("xterm")) {                    \
         GTEST_SKIP() << "no terminal database here: TERMINFO names no directory holding xterm"; \
     }
 
 TEST(Color, SequencesComeFromTheTerminalEntry) {
     SKIP_WITHOUT_A_DATABASE();
     // As `tput -T xterm setaf 1` and `tput -T xterm sgr0` print them.
-    std::optional<platform::TerminalColors> xterm = terminal_colors(MapEnvironment{{"TERM", "xterm"}});
+    std::optional<terminfo::TerminalColors> xterm = terminal_colors(MapEnvironment{{"TERM", "xterm"}});
     ASSERT_TRUE(xterm);
     EXPECT_EQ(xterm->foreground[1], "\x1b[31m");
     EXPECT_EQ(xterm->foreground[6], "\x1b[36m");
     EXPECT_EQ(xterm->reset, "\x1b(B\x1b[m");
 
     // vt100's reset carries a padding delay that must not reach the screen.
-    std::optional<platform::TerminalColors> vt100 = platform::lookup_terminal_colors("vt100");
+    std::optional<terminfo::TerminalColors> vt100 = terminfo::lookup_terminal_colors("vt100");
     ASSERT_TRUE(vt100);
     EXPECT_EQ(vt100->reset, "\x1b[m\x0f");
     EXPECT_EQ(vt100->foreground[1], "");  // no colour capability
@@ -109,8 +109,8 @@ TEST(Color, WithoutAnEntryTheConsoleAttributesColourTheText) {
 }
 
 // Readable stand-ins for the escape sequences.
-platform::TerminalColors marker_colors() {
-    platform::TerminalColors colors;
+terminfo::TerminalColors marker_colors() {
+    terminfo::TerminalColors colors;
     for (int n = 0; n < 8; ++n) colors.foreground[n] = "<" + std::to_string(n) + ">";
     colors.reset = "</>";
     return colors;

@@ -9,21 +9,21 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminfo_entry.hpp"
-#include "platform/terminfo_params.hpp"
+#include "terminfo/entry.hpp"
+#include "terminfo/params.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     // The bytes are a template too: most inputs are not entries.
-    const platform::CapabilityParam params[] = {std::int32_t{3}, std::string("text"), std::int32_t{-1}};
-    (void)platform::without_padding(platform::expand_capability(bytes, params));
+    const terminfo::CapabilityParam params[] = {std::int32_t{3}, std::string("text"), std::int32_t{-1}};
+    (void)terminfo::without_padding(terminfo::expand_capability(bytes, params));
 
-    std::optional<platform::TerminfoEntry> entry = platform::parse_terminfo_entry(bytes);
+    std::optional<terminfo::TerminfoEntry> entry = terminfo::parse_terminfo_entry(bytes);
     if (!entry) return 0;
-    platform::StaticVariables statics;
+    terminfo::StaticVariables statics;
     for (const std::optional<std::string>& text : entry->strings) {
         if (!text) continue;
-        std::string out = platform::expand_capability(*text, params, statics);
+        std::string out = terminfo::expand_capability(*text, params, statics);
         // The output cap of the expansion.
         if (out.size() > 64 * 1024) std::abort();
     }

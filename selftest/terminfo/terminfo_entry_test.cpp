@@ -1,5 +1,5 @@
 // Reading compiled entries: both formats, and files that are not entries.
-#include "platform/terminfo_entry.hpp"
+#include "terminfo/entry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ EntrySpec sample_spec(std::uint16_t magic) {
 
 TEST(TerminfoEntry, BothFormatsReadTheSameSections) {
     for (std::uint16_t magic : {kLegacyMagic, kExtendedNumberMagic}) {
-        std::optional<platform::TerminfoEntry> entry = platform::parse_terminfo_entry(entry_bytes(sample_spec(magic)));
+        std::optional<terminfo::TerminfoEntry> entry = terminfo::parse_terminfo_entry(entry_bytes(sample_spec(magic)));
         ASSERT_TRUE(entry) << magic;
         EXPECT_EQ(entry->names, (std::vector<std::string>{"sample", "sample-2", "a sample terminal"}));
         EXPECT_EQ(entry->booleans, (std::vector<bool>{true, false, false}));
@@ -39,7 +39,7 @@ TEST(TerminfoEntry, BothFormatsReadTheSameSections) {
 TEST(TerminfoEntry, NumbersOfTheExtendedFormatTakeFourBytes) {
     EntrySpec spec = sample_spec(kExtendedNumberMagic);
     spec.numbers = {0x1000000, 256};
-    std::optional<platform::TerminfoEntry> entry = platform::parse_terminfo_entry(entry_bytes(spec));
+    std::optional<terminfo::TerminfoEntry> entry = terminfo::parse_terminfo_entry(entry_bytes(spec));
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->numbers, (std::vector<std::optional<std::int32_t>>{0x1000000, 256}));
 }
@@ -47,7 +47,7 @@ TEST(TerminfoEntry, NumbersOfTheExtendedFormatTakeFourBytes) {
 TEST(TerminfoEntry, WhatFollowsTheStringTableIsNotRead) {
     EntrySpec spec = sample_spec(kLegacyMagic);
     spec.after_table = std::string("\x01\x00\xff\x7f\xff\x7f\x00\x80garbage", 15);
-    std::optional<platform::TerminfoEntry> entry = platform::parse_terminfo_entry(entry_bytes(spec));
+    std::optional<terminfo::TerminfoEntry> entry = terminfo::parse_terminfo_entry(entry_bytes(spec));
     ASSERT_TRUE(entry);
     EXPECT_EQ(*entry->string_at(3), "\x1b[%p1%dm");
 }
@@ -55,12 +55,12 @@ TEST(TerminfoEntry, WhatFollowsTheStringTableIsNotRead) {
 TEST(TerminfoEntry, ARealEntryOfThisSystem) {
     platform::Result<std::string> bytes = platform::read_file(platform::path_from_utf8("/lib/terminfo/x/xterm"));
     if (!bytes) GTEST_SKIP() << "no /lib/terminfo/x/xterm here";
-    std::optional<platform::TerminfoEntry> entry = platform::parse_terminfo_entry(*bytes);
+    std::optional<terminfo::TerminfoEntry> entry = terminfo::parse_terminfo_entry(*bytes);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->names.front(), "xterm");
     EXPECT_EQ(entry->numbers.at(13), 8);  // colors#8
-    EXPECT_EQ(*entry->string_at(platform::kExitAttributeMode), "\x1b(B\x1b[m");
-    EXPECT_EQ(*entry->string_at(platform::kSetAForeground), "\x1b[3%p1%dm");
+    EXPECT_EQ(*entry->string_at(terminfo::kExitAttributeMode), "\x1b(B\x1b[m");
+    EXPECT_EQ(*entry->string_at(terminfo::kSetAForeground), "\x1b[3%p1%dm");
 }
 
 // Overwrites a little-endian 16-bit field.
@@ -72,7 +72,7 @@ std::string with_field(std::string bytes, std::size_t offset, std::int32_t value
 
 TEST(TerminfoEntry, DamagedAndHostileFilesAreNoEntry) {
     const std::string good = entry_bytes(sample_spec(kLegacyMagic));
-    ASSERT_TRUE(platform::parse_terminfo_entry(good));
+    ASSERT_TRUE(terminfo::parse_terminfo_entry(good));
     // The header's fields sit at 0 (magic), 2 (names), 4 (booleans),
     // 6 (numbers), 8 (strings) and 10 (table size).
     const std::size_t table_start = good.size() - 14;  // "\x1b[m\0" "\0" "\x1b[%p1%dm\0"
@@ -92,10 +92,10 @@ TEST(TerminfoEntry, DamagedAndHostileFilesAreNoEntry) {
         with_field(good, table_start - 2, 14),  // last string starts past the table
         with_field(good, table_start - 2, 0x7fff),
         names_without_nul,
-        good + std::string(platform::kMaxTerminfoFileSize, '\0'),  // too large to be an entry
+        good + std::string(terminfo::kMaxTerminfoFileSize, '\0'),  // too large to be an entry
     };
     for (std::size_t i = 0; i < std::size(hostile); ++i) {
-        EXPECT_FALSE(platform::parse_terminfo_entry(hostile[i])) << "case " << i;
+        EXPECT_FALSE(terminfo::parse_terminfo_entry(hostile[i])) << "case " << i;
     }
 }
 
@@ -114,9 +114,9 @@ TEST(TerminfoEntry, EveryTruncationOfARealEntryIsNoEntry) {
     header_and_sections += 2 * field(6) + 2 * field(8) + field(10);
     ASSERT_LT(header_and_sections, bytes->size()) << "xterm has user-defined capabilities";
     for (std::size_t length = 0; length < header_and_sections; ++length) {
-        EXPECT_FALSE(platform::parse_terminfo_entry(std::string_view(*bytes).substr(0, length))) << length;
+        EXPECT_FALSE(terminfo::parse_terminfo_entry(std::string_view(*bytes).substr(0, length))) << length;
     }
-    EXPECT_TRUE(platform::parse_terminfo_entry(std::string_view(*bytes).substr(0, header_and_sections)));
+    EXPECT_TRUE(terminfo::parse_terminfo_entry(std::string_view(*bytes).substr(0, header_and_sections)));
 }
 
 }  // namespace

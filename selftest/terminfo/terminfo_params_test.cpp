@@ -1,5 +1,5 @@
 // The parameter language against outputs worked out by hand.
-#include "platform/terminfo_params.hpp"
+#include "terminfo/params.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using platform::CapabilityParam;
+using terminfo::CapabilityParam;
 using Params = std::vector<CapabilityParam>;
 
 struct Case {
@@ -18,7 +18,7 @@ struct Case {
 
 void expect_expansions(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
-        EXPECT_EQ(platform::expand_capability(c.capability, c.params), c.expected) << "template: " << c.capability;
+        EXPECT_EQ(terminfo::expand_capability(c.capability, c.params), c.expected) << "template: " << c.capability;
     }
 }
 
@@ -110,18 +110,18 @@ TEST(TerminfoParams, BadTemplatesGiveOutputNotFailures) {
         {"x%", {}, "x"},
         {"%{12", {}, ""},
     });
-    std::string wide = platform::expand_capability("%p1%99999d", Params{7});
+    std::string wide = terminfo::expand_capability("%p1%99999d", Params{7});
     EXPECT_LE(wide.size(), 1000u);
     EXPECT_EQ(wide.back(), '7');
 }
 
 TEST(TerminfoParams, StaticVariablesOutliveAnExpansionAndDynamicOnesDoNot) {
-    platform::StaticVariables statics;
-    EXPECT_EQ(platform::expand_capability("%gA%d%p1%PA", Params{5}, statics), "0");
-    EXPECT_EQ(platform::expand_capability("%gA%d%p1%PA", Params{7}, statics), "5");
-    EXPECT_EQ(platform::expand_capability("%gA%d", Params{}, statics), "7");
-    EXPECT_EQ(platform::expand_capability("%ga%d%p1%Pa", Params{5}, statics), "0");
-    EXPECT_EQ(platform::expand_capability("%ga%d%p1%Pa", Params{7}, statics), "0");
+    terminfo::StaticVariables statics;
+    EXPECT_EQ(terminfo::expand_capability("%gA%d%p1%PA", Params{5}, statics), "0");
+    EXPECT_EQ(terminfo::expand_capability("%gA%d%p1%PA", Params{7}, statics), "5");
+    EXPECT_EQ(terminfo::expand_capability("%gA%d", Params{}, statics), "7");
+    EXPECT_EQ(terminfo::expand_capability("%ga%d%p1%Pa", Params{5}, statics), "0");
+    EXPECT_EQ(terminfo::expand_capability("%ga%d%p1%Pa", Params{7}, statics), "0");
 }
 
 TEST(TerminfoParams, PaddingDelaysAreRemoved) {
@@ -131,7 +131,7 @@ TEST(TerminfoParams, PaddingDelaysAreRemoved) {
         {"a$<>b$<2c$<x>", "a$<>b$<2c$<x>"},  // not delays
         {"$$<3>", "$"},
     };
-    for (const auto& [sequence, expected] : cases) EXPECT_EQ(platform::without_padding(sequence), expected) << sequence;
+    for (const auto& [sequence, expected] : cases) EXPECT_EQ(terminfo::without_padding(sequence), expected) << sequence;
 }
 
 }  // namespace

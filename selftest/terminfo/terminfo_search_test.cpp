@@ -1,6 +1,6 @@
 // Where entries are looked for, and which one is found, in hand-made
 // database directories.
-#include "platform/terminfo_search.hpp"
+#include "terminfo/search.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using Variables = std::map<std::string, std::string, std::less<>>;
 
-platform::TerminfoSearch search_with(Variables variables, std::vector<fs::path> standard_dirs, char separator = ':') {
-    return platform::TerminfoSearch{[variables = std::move(variables)](std::string_view name) -> std::optional<std::string> {
+terminfo::TerminfoSearch search_with(Variables variables, std::vector<fs::path> standard_dirs, char separator = ':') {
+    return terminfo::TerminfoSearch{[variables = std::move(variables)](std::string_view name) -> std::optional<std::string> {
                                         auto found = variables.find(name);
                                         if (found == variables.end()) return std::nullopt;
                                         return found->second;
@@ -48,13 +48,13 @@ TEST(TerminfoSearch, DirectoriesInOrderEachOnce) {
         {{{"HOME", ""}, {"USERPROFILE", "/u"}, {"TERMINFO", ""}}, {p("/u/.terminfo"), p("/s1"), p("/s2")}},
     };
     for (const Case& c : cases) {
-        std::vector<fs::path> dirs = platform::terminfo_search_dirs(search_with(c.variables, standard));
+        std::vector<fs::path> dirs = terminfo::terminfo_search_dirs(search_with(c.variables, standard));
         EXPECT_EQ(dirs, c.expected) << (c.variables.empty() ? "" : c.variables.begin()->first);
     }
 
-    platform::TerminfoSearch windows_like = search_with({{"TERMINFO_DIRS", "C:/a;;D:/b"}}, {});
+    terminfo::TerminfoSearch windows_like = search_with({{"TERMINFO_DIRS", "C:/a;;D:/b"}}, {});
     windows_like.list_separator = ';';
-    EXPECT_EQ(platform::terminfo_search_dirs(windows_like), (std::vector<fs::path>{p("C:/a"), p("D:/b")}));
+    EXPECT_EQ(terminfo::terminfo_search_dirs(windows_like), (std::vector<fs::path>{p("C:/a"), p("D:/b")}));
 }
 
 class TerminfoFilesTest : public ::testing::Test {
@@ -80,7 +80,7 @@ protected:
     // The mark of the entry found for a name, or "none". Real directories
     // are listed with the platform's separator (Windows paths hold ':').
     std::string found(std::string_view name, const Variables& variables) const {
-        std::optional<platform::TerminalColors> colors = platform::lookup_terminal_colors(
+        std::optional<terminfo::TerminalColors> colors = terminfo::lookup_terminal_colors(
             name, search_with(variables, {root() / p("standard")}, platform::path_list_separator()));
         return colors ? colors->foreground[1] : "none";
     }
@@ -123,7 +123,7 @@ TEST_F(TerminfoFilesTest, BothLayoutsAndDamagedEntriesPassedOver) {
     const std::string not_entries[] = {
         good.substr(0, good.size() - 1),
         "not an entry at all",
-        good + std::string(platform::kMaxTerminfoFileSize, 'x'),
+        good + std::string(terminfo::kMaxTerminfoFileSize, 'x'),
     };
     for (const std::string& bytes : not_entries) {
         put("first", "v", "vt-x", bytes);
@@ -144,9 +144,9 @@ TEST_F(TerminfoFilesTest, NamesThatCannotNameAnEntryFile) {
     const std::string bad_names[] = {"",        "..",          ".",           "x\\..\\xterm-mark",
                                      "C:xterm", "xterm mark",  "xterm\x01",   std::string("xterm\0", 6),
                                      "x\xc3\xa9", std::string(129, 'x')};
-    for (const std::string& name : bad_names) EXPECT_FALSE(platform::is_terminal_name(name)) << name;
-    EXPECT_TRUE(platform::is_terminal_name(std::string(128, 'x')));
-    EXPECT_TRUE(platform::is_terminal_name("xterm+256color.v2_x"));
+    for (const std::string& name : bad_names) EXPECT_FALSE(terminfo::is_terminal_name(name)) << name;
+    EXPECT_TRUE(terminfo::is_terminal_name(std::string(128, 'x')));
+    EXPECT_TRUE(terminfo::is_terminal_name("xterm+256color.v2_x"));
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ std::vector<std::string> sample_of(const std::map<std::string, std::filesystem::
     std::vector<std::string> sample;
     std::size_t index = 0;
     for (const auto& [name, path] : entries) {
-        std::optional<platform::TerminfoEntry> entry = platform::find_terminfo_entry(name, standard_dirs_only());
-        const std::string* setaf = entry ? entry->string_at(platform::kSetAForeground) : nullptr;
-        const std::string* sgr0 = entry ? entry->string_at(platform::kExitAttributeMode) : nullptr;
+        std::optional<terminfo::TerminfoEntry> entry = terminfo::find_terminfo_entry(name, standard_dirs_only());
+        const std::string* setaf = entry ? entry->string_at(terminfo::kSetAForeground) : nullptr;
+        const std::string* sgr0 = entry ? entry->string_at(terminfo::kExitAttributeMode) : nullptr;
         platform::Result<std::string> bytes = platform::read_file(path);
         bool take = index++ % 50 == 0;
         take |= setafs.insert(!entry ? "<no entry>" : setaf ? *setaf : "<none>").second;

@@ -18,13 +18,13 @@
 #include "platform/path_text.hpp"
 #include "platform/process.hpp"
 #include "platform/terminfo_dirs.hpp"
-#include "platform/terminfo_search.hpp"
+#include "terminfo/search.hpp"
 #include "tests/support/command.hpp"
 
 namespace terminfo_testing {
 
-inline platform::TerminfoSearch standard_dirs_only() {
-    return platform::TerminfoSearch{[](std::string_view) { return std::optional<std::string>(); },
+inline terminfo::TerminfoSearch standard_dirs_only() {
+    return terminfo::TerminfoSearch{[](std::string_view) { return std::optional<std::string>(); },
                                     platform::standard_terminfo_dirs(), platform::path_list_separator()};
 }
 
@@ -65,7 +65,7 @@ inline std::string tput_colors(const std::string& name) {
 
 // Our sequences in the same order.
 inline std::string our_colors(const std::string& name) {
-    std::optional<platform::TerminalColors> colors = platform::lookup_terminal_colors(name, standard_dirs_only());
+    std::optional<terminfo::TerminalColors> colors = terminfo::lookup_terminal_colors(name, standard_dirs_only());
     if (!colors) return "<no entry>";
     std::string out = colors->reset;
     for (const std::string& sequence : colors->foreground) out += sequence;

@@ -1,14 +1,14 @@
 // The parameter language: a stack machine run over the template once, front
 // to back. Conditionals are the only control flow, and they only skip
 // forward, so an expansion ends after one pass whatever the template holds.
-#include "platform/terminfo_params.hpp"
+#include "terminfo/params.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
-namespace platform {
+namespace terminfo {
 
 namespace {
 
@@ -320,4 +320,4 @@ std::string without_padding(std::string_view sequence) {
     return out;
 }
 
-}  // namespace platform
+}  // namespace terminfo

@@ -1,10 +1,10 @@
 // The colour sequences of a terminal, from its compiled entry.
-#include "platform/terminfo.hpp"
+#include "terminfo/terminal_colors.hpp"
 
-#include "platform/terminfo_params.hpp"
-#include "platform/terminfo_search.hpp"
+#include "terminfo/params.hpp"
+#include "terminfo/search.hpp"
 
-namespace platform {
+namespace terminfo {
 
 namespace {
 
@@ -36,4 +36,4 @@ std::optional<TerminalColors> lookup_terminal_colors(std::string_view term) {
     return lookup_terminal_colors(term, TerminfoSearch::from_process());
 }
 
-}  // namespace platform
+}  // namespace terminfo

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace terminfo {
 
 // The sequences of one terminal entry. foreground[n] sets the foreground to
 // the standard colour n (0 black ... 7 white); reset restores the default
@@ -26,4 +26,4 @@ struct TerminalColors {
 // process's own terminal and keeps no state, so any thread may call it.
 std::optional<TerminalColors> lookup_terminal_colors(std::string_view term);
 
-}  // namespace platform
+}  // namespace terminfo

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <variant>
 
-namespace platform {
+namespace terminfo {
 
 // A parameter: a number, or text for the codes that print or measure text.
 using CapabilityParam = std::variant<std::int32_t, std::string>;
@@ -39,4 +39,4 @@ std::string expand_capability(std::string_view capability, std::span<const Capab
 // long to wait after sending and are not meant for the terminal.
 std::string without_padding(std::string_view sequence);
 
-}  // namespace platform
+}  // namespace terminfo

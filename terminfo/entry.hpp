@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace terminfo {
 
 // Real entries take a few kB; a larger file is not an entry.
 inline constexpr std::size_t kMaxTerminfoFileSize = 64 * 1024;
@@ -45,4 +45,4 @@ struct TerminfoEntry {
 // kMaxTerminfoFileSize.
 std::optional<TerminfoEntry> parse_terminfo_entry(std::string_view bytes);
 
-}  // namespace platform
+}  // namespace terminfo

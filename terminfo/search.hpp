@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminfo.hpp"
-#include "platform/terminfo_entry.hpp"
+#include "terminfo/terminal_colors.hpp"
+#include "terminfo/entry.hpp"
 
-namespace platform {
+namespace terminfo {
 
 struct TerminfoSearch {
     // An environment variable's value, or nothing when it is unset.
@@ -50,4 +50,4 @@ std::optional<TerminfoEntry> find_terminfo_entry(std::string_view name, const Te
 // lookup_terminal_colors with the given environment and directories.
 std::optional<TerminalColors> lookup_terminal_colors(std::string_view term, const TerminfoSearch& search);
 
-}  // namespace platform
+}  // namespace terminfo

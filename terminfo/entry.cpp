@@ -1,9 +1,9 @@
 // Reading a compiled terminal entry. Every section is checked against the
 // bytes that are there before it is read, so a truncated or hostile file
 // gives no entry rather than a read past its end.
-#include "platform/terminfo_entry.hpp"
+#include "terminfo/entry.hpp"
 
-namespace platform {
+namespace terminfo {
 
 namespace {
 
@@ -147,4 +147,4 @@ std::optional<TerminfoEntry> parse_terminfo_entry(std::string_view bytes) {
     return entry;
 }
 
-}  // namespace platform
+}  // namespace terminfo

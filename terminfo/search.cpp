@@ -1,5 +1,5 @@
 // Finding a terminal's entry file among the database directories.
-#include "platform/terminfo_search.hpp"
+#include "terminfo/search.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace platform {
+namespace terminfo {
 
 namespace {
 
@@ -31,7 +31,7 @@ void add_list(std::vector<fs::path>& dirs, std::string_view list, const Terminfo
         if (element.empty()) {
             dirs.insert(dirs.end(), search.standard_dirs.begin(), search.standard_dirs.end());
         } else {
-            dirs.push_back(path_from_utf8(element));
+            dirs.push_back(platform::path_from_utf8(element));
         }
         if (end == std::string_view::npos) break;
         list.remove_prefix(end + 1);
@@ -57,8 +57,8 @@ std::optional<std::string> read_entry_file(const fs::path& path) {
 }  // namespace
 
 TerminfoSearch TerminfoSearch::from_process() {
-    return TerminfoSearch{[](std::string_view name) { return get_env(name); }, standard_terminfo_dirs(),
-                          path_list_separator()};
+    return TerminfoSearch{[](std::string_view name) { return platform::get_env(name); },
+                          platform::standard_terminfo_dirs(), platform::path_list_separator()};
 }
 
 bool is_terminal_name(std::string_view name) {
@@ -70,10 +70,10 @@ bool is_terminal_name(std::string_view name) {
 
 std::vector<fs::path> terminfo_search_dirs(const TerminfoSearch& search) {
     std::vector<fs::path> dirs;
-    if (std::optional<std::string> dir = non_empty(search, "TERMINFO")) dirs.push_back(path_from_utf8(*dir));
+    if (std::optional<std::string> dir = non_empty(search, "TERMINFO")) dirs.push_back(platform::path_from_utf8(*dir));
     std::optional<std::string> home = non_empty(search, "HOME");
     if (!home) home = non_empty(search, "USERPROFILE");
-    if (home) dirs.push_back(path_from_utf8(*home) / path_from_utf8(".terminfo"));
+    if (home) dirs.push_back(platform::path_from_utf8(*home) / platform::path_from_utf8(".terminfo"));
     if (std::optional<std::string> list = search.env("TERMINFO_DIRS")) add_list(dirs, *list, search);
     dirs.insert(dirs.end(), search.standard_dirs.begin(), search.standard_dirs.end());
 
@@ -90,10 +90,10 @@ std::optional<TerminfoEntry> find_terminfo_entry(std::string_view name, const Te
     const auto first = static_cast<unsigned char>(name.front());
     const std::string letter_dir(1, name.front());
     const std::string hex_dir{kHexDigits[first >> 4], kHexDigits[first & 0xf]};
-    const fs::path file = path_from_utf8(name);
+    const fs::path file = platform::path_from_utf8(name);
     for (const fs::path& dir : terminfo_search_dirs(search)) {
         for (const std::string& subdir : {letter_dir, hex_dir}) {
-            std::optional<std::string> bytes = read_entry_file(dir / path_from_utf8(subdir) / file);
+            std::optional<std::string> bytes = read_entry_file(dir / platform::path_from_utf8(subdir) / file);
             if (!bytes) continue;
             if (std::optional<TerminfoEntry> entry = parse_terminfo_entry(*bytes)) return entry;
         }
@@ -101,4 +101,4 @@ std::optional<TerminfoEntry> find_terminfo_entry(std::string_view name, const Te
     return std::nullopt;
 }
 
-}  // namespace platform
+}  // namespace terminfo
