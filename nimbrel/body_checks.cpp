@@ -53,7 +53,7 @@ std::optional<std::string> body_problem(std::string_view body) {
 }
 
 std::optional<std::string> agent_id_problem(std::string_view agent) {
-    bool fine = !agent.empty() && agent.size() <= 64;
+    bool fine = !agent.empty() && agent.size() <= kMaxAgentIdBytes;
     for (char c : agent) {
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-')) fine = false;
     }

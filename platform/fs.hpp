@@ -51,12 +51,15 @@ using FileWrite = std::function<Result<std::size_t>(std::intptr_t file, std::str
 
 // Appends `line` and a line feed to a file of lines, creating the file when
 // missing (readable and writable by its owner only, where the system has
-// such permissions). Appenders take turns under an exclusive lock on the
-// file; readers are not held up. When the file ends in a partial line (a
-// writer that failed part way), the new line starts with a line feed of its
-// own, so nothing is appended onto the damaged one. On success the line is
-// on the storage device, whole; on any failure the file is cut back to the
-// length it had, and left as it was.
+// such permissions). Anything at the path that is not a regular file is
+// refused, without blocking on it. Appenders take turns under an exclusive
+// lock on the file (waited for up to LockWait's default limit), and readers
+// that take the shared one (platform/locked_reader.hpp) wait for the line to
+// be whole; other readers are not held up. When the file ends in a partial
+// line (a writer that failed part way), the new line starts with a line feed
+// of its own, so nothing is appended onto the damaged one. On success the
+// line is on the storage device, whole; on any failure the file is cut back
+// to the length it had, and left as it was.
 Status append_line_locked(const std::filesystem::path& path, std::string_view line, const FileWrite& write = write_once);
 
 // Text is no path: a path is made from text with path_from_utf8

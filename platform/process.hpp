@@ -98,6 +98,9 @@ std::string_view executable_suffix();
 // Writes to a pipe whose reader has gone away fail with an error rather than
 // ending the process. Called once at start-up.
 void ignore_broken_pipe_signal();
+// Writes past the file size limit (ulimit -f) fail with an error rather than
+// ending the process. Called once at start-up.
+void ignore_file_size_limit_signal();
 
 // Ends the process at once with a status code, without running static
 // destructors (threads of abandoned cases may still be running), after

@@ -9,8 +9,10 @@
 
 #include "platform/fs.hpp"
 #include "platform/line_append.hpp"
+#include "platform/lock_wait.hpp"
 #include "platform/posix/fd_io.hpp"
 #include "platform/process.hpp"
+#include "platform/regular_file.hpp"
 
 namespace fs = std::filesystem;
 
@@ -129,13 +131,23 @@ Status cut_back(std::intptr_t file, std::uint64_t length) {
 }  // namespace line_append
 
 Status append_line_locked(const fs::path& path, std::string_view line, const FileWrite& write) {
-    Result<int> fd = open_file(path, O_RDWR | O_CREAT | O_APPEND, 0600);
-    if (!fd) return std::move(fd).error();
-    int locked;
-    do {
-        locked = ::flock(*fd, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
-    Status result = locked == 0 ? line_append::append_under_lock(*fd, line, write) : Status(Error::from_errno(errno));
+    // Not blocking on a FIFO or a device at the path, which is refused.
+    Result<int> fd = open_file(path, O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY, 0600);
+    if (!fd) {
+        if (fd.error().code == std::errc::is_a_directory) return not_a_regular_file(path, "a directory");
+        return std::move(fd).error();
+    }
+    Status result = require_regular_file(*fd, path);
+    if (result) {
+        result = wait_for_lock(
+            [&fd]() -> Result<bool> {
+                if (::flock(*fd, LOCK_EX | LOCK_NB) == 0) return true;
+                if (errno == EWOULDBLOCK || errno == EINTR) return false;
+                return Error::from_errno(errno);
+            },
+            LockWait{}, path);
+    }
+    if (result) result = line_append::append_under_lock(*fd, line, write);
     // Closing the descriptor releases the lock.
     ::close(*fd);
     if (!result) return Error(result.error()).with_path(path);

@@ -269,6 +269,8 @@ std::string_view executable_suffix() { return ""; }
 
 void ignore_broken_pipe_signal() { ::signal(SIGPIPE, SIG_IGN); }
 
+void ignore_file_size_limit_signal() { ::signal(SIGXFSZ, SIG_IGN); }
+
 void exit_process(int status) {
     end_leftovers();
     std::fflush(nullptr);

@@ -7,6 +7,9 @@
 
 #include "platform/fs.hpp"
 #include "platform/line_append.hpp"
+#include "platform/lock_wait.hpp"
+#include "platform/regular_file.hpp"
+#include "platform/windows/append_lock.hpp"
 #include "platform/windows/win32.hpp"
 
 namespace fs = std::filesystem;
@@ -144,16 +147,22 @@ Status cut_back(std::intptr_t file, std::uint64_t length) {
 
 Status append_line_locked(const fs::path& path, std::string_view line, const FileWrite& write) {
     Result<UniqueHandle> file = open_file(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
-    if (!file) return std::move(file).error();
-    // Windows locks are mandatory: a lock on the data would stop readers
-    // too. The appenders lock one byte far past any real end instead.
-    OVERLAPPED lock_at{};
-    lock_at.Offset = 0xFFFFFFFFu;
-    lock_at.OffsetHigh = 0x7FFFFFFFu;
-    if (!::LockFileEx(file->get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock_at)) return last_error().with_path(path);
-    Status result = line_append::append_under_lock(as_intptr(file->get()), line, write);
-    OVERLAPPED unlock_at = lock_at;
-    ::UnlockFileEx(file->get(), 0, 1, 0, &unlock_at);
+    if (!file) {
+        // A directory cannot be opened this way at all.
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return not_a_regular_file(path, "a directory");
+        }
+        return std::move(file).error();
+    }
+    if (Status regular = require_regular_file(as_intptr(file->get()), path); !regular) return regular;
+    HANDLE handle = file->get();
+    if (Status locked = wait_for_lock([handle] { return windows::try_append_lock(handle, true); }, LockWait{}, path);
+        !locked) {
+        return locked;
+    }
+    Status result = line_append::append_under_lock(as_intptr(handle), line, write);
+    windows::release_append_lock(handle);
     if (!result) return Error(result.error()).with_path(path);
     return {};
 }

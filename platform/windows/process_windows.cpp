@@ -354,6 +354,8 @@ std::string_view executable_suffix() { return ".exe"; }
 // Windows has no broken-pipe signal: such a write fails with an error.
 void ignore_broken_pipe_signal() {}
 
+void ignore_file_size_limit_signal() {}
+
 void exit_process(int status) {
     end_leftovers();
     std::fflush(nullptr);

@@ -39,8 +39,10 @@ void test_main(Registry registry, const RunnerSettings& settings) {
     // First, before any thread starts: a request to terminate ends the
     // children and removes the homes that cases still hold.
     platform::watch_termination_requests();
-    // A closed standard output is an I/O error, never death by a signal.
+    // A closed standard output, or a report or log file that reaches the
+    // file size limit, is an I/O error, never death by a signal.
     platform::ignore_broken_pipe_signal();
+    platform::ignore_file_size_limit_signal();
     set_current_thread_name("main");
     route_standard_streams();
     install_last_words_handler();
