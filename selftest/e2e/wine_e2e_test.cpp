@@ -23,6 +23,23 @@ std::optional<std::string> windows_program(std::string_view name) {
     return platform::utf8_of(platform::path_from_utf8(*dir) / platform::path_from_utf8(std::string(name) + ".exe"));
 }
 
+// A path of the Linux side as Windows programs under Wine name it.
+std::string wine_path(std::string path) {
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return "Z:" + path;
+}
+
+// What a Windows program wrote to the terminal, without the cursor hiding
+// and showing that Wine puts around every write.
+std::string without_cursor_toggles(std::string text) {
+    for (const std::string toggle : {"\x1b[?25l", "\x1b[?25h"}) {
+        for (std::size_t at; (at = text.find(toggle)) != std::string::npos;) text.erase(at, toggle.size());
+    }
+    return text;
+}
+
 #define WINDOWS_SUITE_OR_SKIP(variable)                                                                  \
     std::optional<std::string> variable = windows_program("new_alarm_intake");                           \
     if (!variable) {                                                                                     \
@@ -76,6 +93,54 @@ TEST(WineE2eTest, OnAConsoleWithoutATerminalEntryTheTextAttributesColourTheResul
         e2e::run_program_on_terminal("wine", {*suite, "--color", "never", "--exact", "stdin_body_accepted"});
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->out.find("\x1b[32m"), std::string::npos) << plain->out;
+}
+
+TEST(WineE2eTest, TextTypedAtAConsoleIsReadAsUtf8) {
+    WINDOWS_SUITE_OR_SKIP(suite);
+    std::optional<std::string> fixture = windows_program("console_fixture");
+    // Typed: two lines, then Ctrl+Z on a line of its own, which ends the
+    // input; the console gives each Enter as CR LF.
+    const std::string typed = "h\u00e9\u20ac\U0001F600\nZ \x1a\n\x1a\nnever read\n";
+    std::optional<e2e::ExeRun> run = e2e::run_program_on_terminal("wine", {*fixture, "read-typed", typed});
+    if (!run) GTEST_SKIP() << "script(1) cannot run here";
+    EXPECT_NE(run->out.find("read: 68 c3 a9 e2 82 ac f0 9f 98 80 0d 0a 5a 20 1a 0d 0a\r\n"), std::string::npos)
+        << run->out;
+}
+
+TEST(WineE2eTest, AnUnfinishedCharacterReachesTheConsoleAsAReplacementAtTheEnd) {
+    WINDOWS_SUITE_OR_SKIP(suite);
+    std::optional<std::string> fixture = windows_program("console_fixture");
+    for (const char* how : {"return", "exit"}) {
+        std::optional<e2e::ExeRun> run = e2e::run_program_on_terminal("wine", {*fixture, "unfinished", how});
+        if (!run) GTEST_SKIP() << "script(1) cannot run here";
+        EXPECT_NE(without_cursor_toggles(run->out).find("abc\xEF\xBF\xBD"), std::string::npos) << how << run->out;
+    }
+}
+
+TEST(WineE2eTest, EscapeSequencesOnAConsoleTurnOnItsVirtualTerminalMode) {
+    WINDOWS_SUITE_OR_SKIP(suite);
+    std::optional<std::string> fixture = windows_program("console_fixture");
+    // One console for both programs: the second tells how the first left it.
+    // (Wine acts on no escape sequence and refuses no mode, so only the
+    // mode shows what the suite did.)
+    std::optional<e2e::ExeRun> run = e2e::run_program_on_terminal(
+        "wine",
+        {"cmd", "/c", wine_path(*suite), "--color", "always", "--exact", "stdin_body_accepted", "&", wine_path(*fixture),
+         "escapes"},
+        {{"MSYSCON", "mintty.exe"}});
+    if (!run) GTEST_SKIP() << "script(1) cannot run here";
+    const std::string out = without_cursor_toggles(run->out);
+    EXPECT_NE(out.find("test stdin_body_accepted ... \x1b[32mok\x1b[0m"), std::string::npos) << out;
+    EXPECT_NE(out.find("escape sequences: on"), std::string::npos) << out;
+
+    // Without colour the console is left as it was.
+    std::optional<e2e::ExeRun> plain = e2e::run_program_on_terminal(
+        "wine",
+        {"cmd", "/c", wine_path(*suite), "--color", "never", "--exact", "stdin_body_accepted", "&", wine_path(*fixture),
+         "escapes"},
+        {{"MSYSCON", "mintty.exe"}});
+    ASSERT_TRUE(plain);
+    EXPECT_NE(plain->out.find("escape sequences: off"), std::string::npos) << plain->out;
 }
 
 }  // namespace
