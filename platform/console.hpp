@@ -47,8 +47,8 @@ bool stdout_is_console();
 Status enable_stdout_escape_sequences();
 
 // The text attributes of the console behind standard output, for colour
-// where no terminal-capability entry is known. Only the runner's main thread
-// uses it.
+// where escape sequences are unknown or the console cannot act on them. Only
+// the runner's main thread uses it.
 class ConsoleAttributes {
 public:
     // Nothing when standard output is not a console (never one on POSIX).
