@@ -23,9 +23,9 @@ Status write_std(StdStream stream, std::string_view bytes);
 // U+FFFD.
 Status flush_std(StdStream stream);
 
-// flush_std for both streams, at the end of the process: exit_process and a
-// return from main call it. A stream that another thread is writing at that
-// moment is left alone.
+// flush_std for both streams, at the end of the process: where anything is
+// ever held back (Windows), exit_process and a return from main call it. A
+// stream that another thread is writing at that moment is left alone.
 void finish_std_streams();
 
 // Reads standard input to its end, or until `limit` bytes have arrived (an
