@@ -6,6 +6,7 @@
 #include <shared_mutex>
 
 #include "platform/command_line.hpp"
+#include "platform/console.hpp"
 #include "platform/leftover_record.hpp"
 #include "platform/leftovers.hpp"
 #include "platform/process.hpp"
@@ -358,6 +359,7 @@ void ignore_file_size_limit_signal() {}
 
 void exit_process(int status) {
     end_leftovers();
+    finish_std_streams();
     std::fflush(nullptr);
     ::ExitProcess(static_cast<UINT>(status));
 }

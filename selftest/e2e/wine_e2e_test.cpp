@@ -13,6 +13,7 @@
 #include "selftest/e2e/exe_run.hpp"
 #include "selftest/e2e/redirected_run.hpp"
 #include "selftest/machine/xmllint.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -21,6 +22,23 @@ std::optional<std::string> windows_program(std::string_view name) {
     std::optional<std::string> dir = platform::get_env("INTAKE_WINDOWS_BIN_DIR");
     if (platform::kWindows || !dir || dir->empty()) return std::nullopt;
     return platform::utf8_of(platform::path_from_utf8(*dir) / platform::path_from_utf8(std::string(name) + ".exe"));
+}
+
+// A path of the Linux side as Windows programs under Wine name it.
+std::string wine_path(std::string path) {
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return "Z:" + path;
+}
+
+// What a Windows program wrote to the terminal, without the cursor hiding
+// and showing that Wine puts around every write.
+std::string without_cursor_toggles(std::string text) {
+    for (const std::string toggle : {"\x1b[?25l", "\x1b[?25h"}) {
+        for (std::size_t at; (at = text.find(toggle)) != std::string::npos;) text.erase(at, toggle.size());
+    }
+    return text;
 }
 
 #define WINDOWS_SUITE_OR_SKIP(variable)                                                                  \
@@ -76,6 +94,78 @@ TEST(WineE2eTest, OnAConsoleWithoutATerminalEntryTheTextAttributesColourTheResul
         e2e::run_program_on_terminal("wine", {*suite, "--color", "never", "--exact", "stdin_body_accepted"});
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->out.find("\x1b[32m"), std::string::npos) << plain->out;
+}
+
+TEST(WineE2eTest, TextTypedAtAConsoleIsReadAsUtf8) {
+    WINDOWS_SUITE_OR_SKIP(suite);
+    std::optional<std::string> fixture = windows_program("console_fixture");
+    // Typed: two lines, then Ctrl+Z on a line of its own, which ends the
+    // input; the console gives each Enter as CR LF.
+    const std::string typed = "h\u00e9\u20ac\U0001F600\nZ \x1a\n\x1a\nnever read\n";
+    std::optional<e2e::ExeRun> run = e2e::run_program_on_terminal("wine", {*fixture, "read-typed", typed});
+    if (!run) GTEST_SKIP() << "script(1) cannot run here";
+    // The line the terminal shows ends there: nothing more was read.
+    EXPECT_NE(without_cursor_toggles(run->out).find("read: 68 c3 a9 e2 82 ac f0 9f 98 80 0d 0a 5a 20 1a 0d 0a\r"),
+              std::string::npos)
+        << run->out;
+}
+
+TEST(WineE2eTest, AnUnfinishedCharacterReachesTheConsoleAsAReplacementAtTheEnd) {
+    WINDOWS_SUITE_OR_SKIP(suite);
+    std::optional<std::string> fixture = windows_program("console_fixture");
+    for (const char* how : {"return", "exit"}) {
+        std::optional<e2e::ExeRun> run = e2e::run_program_on_terminal("wine", {*fixture, "unfinished", how});
+        if (!run) GTEST_SKIP() << "script(1) cannot run here";
+        EXPECT_NE(without_cursor_toggles(run->out).find("abc\xEF\xBF\xBD"), std::string::npos) << how << run->out;
+    }
+}
+
+TEST(WineE2eTest, EscapeSequencesOnAConsoleTurnOnItsVirtualTerminalMode) {
+    WINDOWS_SUITE_OR_SKIP(suite);
+    std::optional<std::string> fixture = windows_program("console_fixture");
+    // One console for both programs: the second tells how the first left it.
+    // (Wine acts on no escape sequence and refuses no mode, so only the
+    // mode shows what the suite did.)
+    std::optional<e2e::ExeRun> run = e2e::run_program_on_terminal(
+        "wine",
+        {"cmd", "/c", wine_path(*suite), "--color", "always", "--exact", "stdin_body_accepted", "&", wine_path(*fixture),
+         "escapes"},
+        {{"MSYSCON", "mintty.exe"}});
+    if (!run) GTEST_SKIP() << "script(1) cannot run here";
+    // Wine draws the blanks around them as cursor moves of its own.
+    const std::string out = without_cursor_toggles(run->out);
+    EXPECT_NE(out.find("\x1b[32mok\x1b[0m"), std::string::npos) << out;
+    EXPECT_NE(out.find("escape sequences: on"), std::string::npos) << out;
+
+    // Without colour the console is left as it was.
+    std::optional<e2e::ExeRun> plain = e2e::run_program_on_terminal(
+        "wine",
+        {"cmd", "/c", wine_path(*suite), "--color", "never", "--exact", "stdin_body_accepted", "&", wine_path(*fixture),
+         "escapes"},
+        {{"MSYSCON", "mintty.exe"}});
+    ASSERT_TRUE(plain);
+    EXPECT_NE(plain->out.find("escape sequences: off"), std::string::npos) << plain->out;
+}
+
+TEST(WineE2eTest, AStackTraceNamesAModuleWhosePathIsLongerThanMaxPath) {
+    WINDOWS_SUITE_OR_SKIP(suite);
+    std::optional<std::string> fixture = windows_program("registry_fixture");
+    // A copy of the fixture in a folder whose path is far beyond the 260
+    // characters of MAX_PATH.
+    intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
+    std::filesystem::path deep = dir.path();
+    for (char c = 'a'; c <= 'f'; ++c) deep /= std::string(50, c);
+    std::filesystem::create_directories(deep);
+    const std::filesystem::path copy = deep / "registry_fixture.exe";
+    std::filesystem::copy_file(platform::path_from_utf8(*fixture), copy);
+    const std::string module = wine_path(platform::utf8_of(copy));
+    ASSERT_GT(module.size(), 300u);
+
+    e2e::ExeRun run = e2e::run_program("wine", {platform::utf8_of(copy), "--exact", "fails_check"},
+                                       {{"TESTRUN_BACKTRACE", "full"}});
+    EXPECT_EQ(run.code, 101u) << run.err;
+    EXPECT_NE(run.out.find(" in " + module + "\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\0'), std::string::npos) << run.out;
 }
 
 }  // namespace
