@@ -11,7 +11,7 @@
 #include "runner/capture/threads.hpp"
 #include "runner/cli/parse.hpp"
 #include "runner/run/list_and_run.hpp"
-#include "runner/text/utf8.hpp"
+#include "unicode/utf8.hpp"
 
 namespace runner {
 
@@ -25,9 +25,9 @@ namespace {
 std::vector<std::string> checked_arguments() {
     std::vector<std::string> args = platform::process_arguments();
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (!text::is_valid_utf8(args[i])) {
+        if (!unicode::is_valid_utf8(args[i])) {
             fatal_runner_error("argument " + std::to_string(i) + " of the command line is not valid Unicode: \"" +
-                               text::decode_lossy(args[i]) + "\"");
+                               unicode::decode_lossy(args[i]) + "\"");
         }
     }
     return args;

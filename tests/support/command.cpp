@@ -7,8 +7,8 @@
 #include "platform/path_text.hpp"
 #include "runner/capture/failure.hpp"
 #include "runner/capture/threads.hpp"
-#include "runner/text/utf8.hpp"
 #include "tests/support/expect.hpp"
+#include "unicode/utf8.hpp"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +32,7 @@ std::optional<fs::path> located_path(std::string_view name, const BinaryLookup& 
                              std::source_location where = std::source_location::current()) {
     std::string others;
     for (const auto& [key, value] : lookup.env_entries) {
-        if (!runner::text::is_valid_utf8(key) || key.rfind(kBinaryPathPrefix, 0) != 0) continue;
+        if (!unicode::is_valid_utf8(key) || key.rfind(kBinaryPathPrefix, 0) != 0) continue;
         if (!others.empty()) others += ", ";
         others += "\"" + key.substr(kBinaryPathPrefix.size()) + "\"";
     }
@@ -142,7 +142,7 @@ std::variant<CommandSpec, LookupError> command_for_binary(std::string_view name,
 
     CommandSpec command;
     std::optional<std::string> wrapper = lookup.env(runner_wrapper_variable());
-    if (wrapper && runner::text::is_valid_utf8(*wrapper)) {
+    if (wrapper && unicode::is_valid_utf8(*wrapper)) {
         std::vector<std::string> words = split_at_blanks(*wrapper);
         command.program = platform::path_from_utf8(words.front());
         command.args.assign(words.begin() + 1, words.end());
