@@ -42,7 +42,24 @@ bool is_valid_utf8(std::string_view bytes);
 std::string decode_lossy(std::string_view bytes);
 
 // Appends the encoding of a code point. A surrogate gets its three-byte
-// form, which is WTF-8 but not UTF-8.
-void append_utf8(std::string& out, char32_t code_point);
+// form, which is WTF-8 but not UTF-8. Inline: conversions call it for every
+// character.
+inline void append_utf8(std::string& out, char32_t code_point) {
+    if (code_point < 0x80) {
+        out += static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+        out += static_cast<char>(0xC0 | (code_point >> 6));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else if (code_point < 0x10000) {
+        out += static_cast<char>(0xE0 | (code_point >> 12));
+        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code_point >> 18));
+        out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+}
 
 }  // namespace unicode

@@ -51,6 +51,11 @@ std::basic_string<Unit> utf16_from_wtf8(std::string_view text) {
     std::basic_string<Unit> out;
     out.reserve(text.size());
     while (!text.empty()) {
+        if (static_cast<unsigned char>(text.front()) < 0x80) {  // most text is ASCII
+            out += static_cast<Unit>(text.front());
+            text.remove_prefix(1);
+            continue;
+        }
         const Sequence sequence = next_sequence(text, Form::Wtf8);
         text.remove_prefix(sequence.length);
         char32_t code_point = sequence.code_point;
