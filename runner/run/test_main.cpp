@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/error_mode.hpp"
 #include "platform/leftovers.hpp"
 #include "platform/process.hpp"
 #include "runner/capture/failure.hpp"
@@ -41,6 +42,9 @@ void test_main(Registry registry, const RunnerSettings& settings) {
     platform::watch_termination_requests();
     // A closed standard output is an I/O error, never death by a signal.
     platform::ignore_broken_pipe_signal();
+    // A child that crashes or misses a library ends with an exit code,
+    // never with a dialog box that holds the run until someone clicks.
+    platform::quiet_error_dialogs();
     set_current_thread_name("main");
     route_standard_streams();
     install_last_words_handler();
