@@ -11,6 +11,7 @@
 #include "platform/leftovers.hpp"
 #include "platform/process.hpp"
 #include "platform/windows/win32.hpp"
+#include "platform/windows_path_text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -88,24 +89,57 @@ std::wstring child_environment_block(const EnvOverrides& overrides, const std::v
     return block;
 }
 
-// The program to start. A path with a directory in it is run as it is,
-// relative to the current directory when it is relative; a bare name is
-// looked up where Windows looks for programs, as a POSIX PATH search does.
-Result<std::wstring> program_to_run(const fs::path& program) {
-    std::wstring text = program.wstring();
-    if (text.empty()) return windows::win32_error(ERROR_FILE_NOT_FOUND).with_path(program);
+// The full form of a path, relative to the current directory when it is
+// relative. An extended-length path (\\?\) is taken as it is, as its form asks.
+Result<std::wstring> full_path(const std::wstring& path) {
+    if (path.rfind(L"\\\\?\\", 0) == 0) return path;
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
-        DWORD n;
-        if (program.has_parent_path() || program.has_root_name()) {
-            n = ::GetFullPathNameW(text.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-        } else {
-            n = ::SearchPathW(nullptr, text.c_str(), L".exe", static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-        }
-        if (n == 0) return last_error().with_path(program);
+        DWORD n = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (n == 0) return last_error();
         if (n < buffer.size()) return std::wstring(buffer.data(), n);
         buffer.resize(n + 1);
     }
+}
+
+// A bare program name, looked for in the directories of PATH alone and in
+// their order, as a shell looks (SearchPathW would try the current directory
+// and the system's own first). ".exe" is added to a name without extension.
+Result<std::wstring> search_path(const fs::path& program) {
+    std::wstring name = program.native();
+    if (!program.has_extension()) name += L".exe";
+    const std::wstring path = wide_from_utf8(get_env("PATH").value_or(""));
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = std::min(path.find(L';', start), path.size());
+        std::wstring dir = path.substr(start, end - start);
+        start = end + 1;
+        std::erase(dir, L'"');  // a shell takes a quoted entry without its quotes
+        if (dir.empty()) continue;
+        if (dir.back() != L'\\' && dir.back() != L'/') dir += L'\\';
+        const std::wstring candidate = dir + name;
+        const DWORD attributes = ::GetFileAttributesW(candidate.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            return full_path(candidate);
+        }
+    }
+    return windows::win32_error(ERROR_FILE_NOT_FOUND);
+}
+
+// The program to start: a path with a directory in it as it is (against the
+// current directory when relative), a bare name from PATH. A batch file is
+// refused: Windows would start it through cmd.exe, which reads the command
+// line again by rules of its own, so that an argument could become a command.
+Result<std::wstring> program_to_run(const fs::path& program) {
+    if (program.empty()) return windows::win32_error(ERROR_FILE_NOT_FOUND).with_path(program);
+    Result<std::wstring> resolved =
+        program.has_parent_path() || program.has_root_name() ? full_path(program.native()) : search_path(program);
+    if (!resolved) return std::move(resolved).error().with_path(program);
+    if (is_batch_file_name(utf8_from_wide(*resolved))) {
+        return Error{std::make_error_code(std::errc::executable_format_error),
+                     "a batch file runs through cmd.exe, which would read its arguments as commands; start the program itself",
+                     fs::path(*resolved)};
+    }
+    return resolved;
 }
 
 struct PipePair {

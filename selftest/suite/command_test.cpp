@@ -35,6 +35,7 @@ intake::BinaryLookup lookup_with(std::vector<std::pair<std::string, std::string>
         return std::nullopt;
     };
     lookup.current_exe = std::move(exe);
+    lookup.current_directory = platform::current_directory().value();
     return lookup;
 }
 
@@ -82,6 +83,20 @@ TEST(CommandForBinaryTest, WithoutTheVariableTheSiblingIsFoundAlsoFromDeps) {
     ASSERT_TRUE(std::holds_alternative<intake::LookupError>(refused));
 }
 
+TEST(CommandForBinaryTest, AnExecutableInExtendedLengthFormFindsItsSibling) {
+    if (!platform::kWindows) GTEST_SKIP() << "extended-length paths are Windows'";
+    // GetModuleFileNameW may answer in this form.
+    intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
+    ASSERT_TRUE(platform::create_directories(dir.path() / "deps").ok());
+    ASSERT_TRUE(platform::write_file(dir.path() / "nimbrel.exe", "").ok());
+    const std::string extended = "\\\\?\\" + platform::utf8_of(dir.path());
+    for (const char* exe : {"\\suite.exe", "\\deps\\suite.exe"}) {
+        auto found = intake::command_for_binary("nimbrel", lookup_with({}, platform::path_from_utf8(extended + exe)));
+        ASSERT_TRUE(std::holds_alternative<intake::CommandSpec>(found)) << exe;
+        EXPECT_EQ(platform::utf8_of(std::get<intake::CommandSpec>(found).program), extended + "\\nimbrel.exe");
+    }
+}
+
 TEST(CommandForBinaryTest, TheRunnerWrapperGoesFirstSplitAtEveryBlank) {
     std::string wrapper(intake::runner_wrapper_variable());
     // Named after the compiler's target triple: upper case, hyphens as underscores.
@@ -102,9 +117,13 @@ TEST(CommandForBinaryTest, TheRunnerWrapperGoesFirstSplitAtEveryBlank) {
 TEST(CommandForBinaryTest, AnUnsetVariableFailsTheCaseWithAHint) {
     auto [message, report] = failure_of([] {
         intake::command_for_binary("nimbrel", lookup_with({{"PATH", "/bin"}, {"TESTRUN_BIN_EXE_zeta", "/z"},
+                                                           {"testrun_bin_exe_Tool", "/t"}, {"TESTRUN_BIN_EXEC", "/c"},
                                                            {"TESTRUN_BIN_EXE_alpha", "/a"}}));
     });
-    EXPECT_EQ(message, "`TESTRUN_BIN_EXE_nimbrel` is unset\nhint: the binaries available here are \"zeta\", \"alpha\"");
+    // Windows compares names without regard to case, and so does the hint;
+    // each name is shown as the environment writes it.
+    const std::string listed = platform::kWindows ? "\"zeta\", \"Tool\", \"alpha\"" : "\"zeta\", \"alpha\"";
+    EXPECT_EQ(message, "`TESTRUN_BIN_EXE_nimbrel` is unset\nhint: the binaries available here are " + listed);
     EXPECT_NE(report.find(message), std::string::npos);
 
     auto [alone, ignored] = failure_of([] { intake::command_for_binary("nimbrel", lookup_with({})); });

@@ -3,12 +3,14 @@
 #include <memory>
 #include <thread>
 
+#include "platform/env_name.hpp"
 #include "platform/fs.hpp"
+#include "platform/os.hpp"
 #include "platform/path_text.hpp"
 #include "runner/capture/failure.hpp"
 #include "runner/capture/threads.hpp"
-#include "runner/text/utf8.hpp"
 #include "tests/support/expect.hpp"
+#include "unicode/utf8.hpp"
 
 namespace fs = std::filesystem;
 
@@ -21,9 +23,11 @@ constexpr std::string_view kBinaryPathPrefix = "TESTRUN_BIN_EXE_";
 std::optional<fs::path> located_path(std::string_view name, const BinaryLookup& lookup) {
     if (std::optional<std::string> value = lookup.env(binary_path_variable(name))) return platform::path_from_utf8(*value);
     if (!lookup.current_exe) return std::nullopt;
+    // The executable's path may be in the extended-length form (\\?\...),
+    // whose components split as any other path's.
     fs::path dir = lookup.current_exe->parent_path();
-    if (dir.filename() == "deps") dir = dir.parent_path();
-    fs::path candidate = dir / (std::string(name) + std::string(platform::executable_suffix()));
+    if (dir.filename() == platform::path_from_utf8("deps")) dir = dir.parent_path();
+    fs::path candidate = dir / platform::path_from_utf8(std::string(name) + std::string(platform::executable_suffix()));
     if (platform::exists(candidate)) return candidate;
     return std::nullopt;
 }
@@ -32,9 +36,12 @@ std::optional<fs::path> located_path(std::string_view name, const BinaryLookup& 
                              std::source_location where = std::source_location::current()) {
     std::string others;
     for (const auto& [key, value] : lookup.env_entries) {
-        if (!runner::text::is_valid_utf8(key) || key.rfind(kBinaryPathPrefix, 0) != 0) continue;
+        if (!unicode::is_valid_utf8(key)) continue;
+        // Matched as the system matches names (on Windows, whatever the case).
+        std::optional<std::string> other = platform::env_name_after_prefix(key, kBinaryPathPrefix);
+        if (!other) continue;
         if (!others.empty()) others += ", ";
-        others += "\"" + key.substr(kBinaryPathPrefix.size()) + "\"";
+        others += "\"" + *other + "\"";
     }
     std::string message = "`" + binary_path_variable(name) + "` is unset\n";
     if (others.empty()) {
@@ -45,6 +52,12 @@ std::optional<fs::path> located_path(std::string_view name, const BinaryLookup& 
         message += "hint: the binaries available here are " + others;
     }
     runner::raise_case_failure(std::move(message), where);
+}
+
+// Windows starts a batch file through cmd.exe, which reads the command line
+// again by rules of its own: no quoting makes every argument safe there.
+bool started_through_cmd(const fs::path& program) {
+    return platform::kWindows && platform::is_batch_file_name(platform::utf8_of(program));
 }
 
 std::vector<std::string> split_at_blanks(std::string_view text) {
@@ -113,7 +126,12 @@ CommandSpec& CommandSpec::set_stdin(std::string bytes) {
     return *this;
 }
 
-std::string LookupError::describe() const { return "NotAFile(\"" + platform::utf8_of(path) + "\")"; }
+std::string LookupError::describe() const {
+    const std::string quoted = "(\"" + platform::utf8_of(path) + "\")";
+    if (kind == Kind::NotAFile) return "NotAFile" + quoted;
+    return "BatchFile" + quoted + ": a batch file runs through cmd.exe, which would read its arguments as commands; point `" +
+           variable + "` at the program itself";
+}
 
 BinaryLookup BinaryLookup::from_process() {
     BinaryLookup lookup;
@@ -135,16 +153,20 @@ std::variant<CommandSpec, LookupError> command_for_binary(std::string_view name)
 std::variant<CommandSpec, LookupError> command_for_binary(std::string_view name, const BinaryLookup& lookup) {
     std::optional<fs::path> path = located_path(name, lookup);
     if (!path) fail_unset(name, lookup);
-    if (!platform::is_regular_file(*path)) return LookupError{*path};
+    if (!platform::is_regular_file(*path)) return LookupError{LookupError::Kind::NotAFile, *path, {}};
+    if (started_through_cmd(*path)) return LookupError{LookupError::Kind::BatchFile, *path, binary_path_variable(name)};
     // Run exactly the file checked: a relative path is taken against the
     // current directory, never looked up where programs are searched for.
-    if (path->is_relative() && lookup.current_directory) path = *lookup.current_directory / *path;
+    if (!platform::is_absolute_path(*path) && lookup.current_directory) path = *lookup.current_directory / *path;
 
     CommandSpec command;
     std::optional<std::string> wrapper = lookup.env(runner_wrapper_variable());
-    if (wrapper && runner::text::is_valid_utf8(*wrapper)) {
+    if (wrapper && unicode::is_valid_utf8(*wrapper)) {
         std::vector<std::string> words = split_at_blanks(*wrapper);
         command.program = platform::path_from_utf8(words.front());
+        if (started_through_cmd(command.program)) {
+            return LookupError{LookupError::Kind::BatchFile, command.program, std::string(runner_wrapper_variable())};
+        }
         command.args.assign(words.begin() + 1, words.end());
         command.args.push_back(platform::utf8_of(*path));
     } else {

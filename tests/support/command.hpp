@@ -49,10 +49,17 @@ struct CommandResult {
     bool success() const { return exit_code == 0; }
 };
 
-// The located binary is not an existing regular file.
+// The located binary cannot be run: it is not an existing regular file, or
+// (on Windows) it is a batch file, which runs through cmd.exe and would
+// have its arguments read as commands.
 struct LookupError {
+    enum class Kind { NotAFile, BatchFile };
+    Kind kind = Kind::NotAFile;
     std::filesystem::path path;
-    std::string describe() const;  // NotAFile("/path")
+    std::string variable;  // a batch file's: the variable that named it
+
+    // NotAFile("/path"), or BatchFile("C:\x.cmd") and what to do instead.
+    std::string describe() const;
 };
 
 // What command_for_binary reads from the process, injectable for tests.
