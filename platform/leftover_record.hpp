@@ -31,7 +31,11 @@ public:
 
     // Each of these is called with the gate held shared.
     std::uint64_t add_directory(std::filesystem::path path);
-    std::filesystem::path take_directory(std::uint64_t token);
+    // The path a token names, or null. Only forget_directory takes the entry
+    // out while the gate is held shared, so the path stays valid until then
+    // without being copied.
+    const std::filesystem::path* find_directory(std::uint64_t token);
+    void forget_directory(std::uint64_t token);
     // A child by its process id, with what ends it (its id on POSIX, a
     // handle of the record's own on Windows).
     void add_child(std::uint64_t id, std::intptr_t native);

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/console.hpp"
 #include "platform/fs.hpp"
 #include "platform/leftover_record.hpp"
+#include "platform/path_text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -17,6 +19,36 @@ namespace detail {
 namespace {
 
 void end_leftovers_at_exit() { end_leftovers(); }
+
+// Text for one line: control characters (a line end in a path) as \xNN.
+std::string on_one_line(std::string_view text) {
+    std::string line;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            line += c;
+        } else {
+            constexpr char kHex[] = "0123456789abcdef";
+            line += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+        }
+    }
+    return line;
+}
+
+// Names on standard error a directory that the end of the process could not
+// remove; standard output, which holds the report, is left as it is.
+void report_left_behind(const fs::path& directory, std::error_code error) noexcept {
+    try {
+        std::string why = Error::from_code(error).describe();
+        // Some systems end their messages with a line end of their own.
+        while (!why.empty() && (why.back() == ' ' || why.back() == '\n' || why.back() == '\r')) why.pop_back();
+        const std::string line = "warning: could not remove the temporary directory \"" +
+                                 on_one_line(utf8_of(directory)) + "\": " + on_one_line(why) + "\n";
+        (void)write_std(StdStream::Error, line);
+    } catch (...) {
+        (void)write_std(StdStream::Error, "warning: could not remove a temporary directory\n");
+    }
+}
 
 }  // namespace
 
@@ -37,13 +69,15 @@ std::uint64_t LeftoverRecord::add_directory(fs::path path) {
     return token;
 }
 
-fs::path LeftoverRecord::take_directory(std::uint64_t token) {
+const fs::path* LeftoverRecord::find_directory(std::uint64_t token) {
     std::lock_guard lock(items_lock_);
     auto found = directories_.find(token);
-    if (found == directories_.end()) return {};
-    fs::path path = std::move(found->second);
-    directories_.erase(found);
-    return path;
+    return found == directories_.end() ? nullptr : &found->second;
+}
+
+void LeftoverRecord::forget_directory(std::uint64_t token) {
+    std::lock_guard lock(items_lock_);
+    directories_.erase(token);
 }
 
 void LeftoverRecord::add_child(std::uint64_t id, std::intptr_t native) {
@@ -92,13 +126,14 @@ Result<std::uint64_t> create_owned_directory(const fs::path& path) {
     return record.add_directory(path);
 }
 
-void release_owned_directory(std::uint64_t token, bool keep) {
+void release_owned_directory(std::uint64_t token, bool keep) noexcept {
     LeftoverRecord& record = LeftoverRecord::get();
     std::shared_lock gate(record.gate());
-    fs::path path = record.take_directory(token);
-    if (path.empty() || keep) return;
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
+    const fs::path* path = record.find_directory(token);
+    if (path == nullptr) return;
+    // One that cannot go now (no descriptor or memory to spare, a file still
+    // held) stays on the record, and the end of the process tries again.
+    if (keep || !remove_tree_quietly(*path)) record.forget_directory(token);
 }
 
 void end_leftovers() {
@@ -108,8 +143,7 @@ void end_leftovers() {
     // Children first: a child may still be writing into a directory.
     for (std::intptr_t child : children) detail::end_recorded_child(child);
     for (const fs::path& directory : directories) {
-        std::error_code ignored;
-        fs::remove_all(directory, ignored);
+        if (std::error_code error = remove_tree_quietly(directory)) detail::report_left_behind(directory, error);
     }
 }
 

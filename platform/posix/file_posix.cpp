@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "platform/fs.hpp"
 #include "platform/line_append.hpp"
@@ -44,6 +45,23 @@ Status create_directory(const fs::path& path) {
     if (::chmod(path.c_str(), 0700) != 0) return Error::from_errno(errno).with_path(path);
     return {};
 }
+
+namespace {
+
+// What is at a path, a link followed; nothing when there is nothing.
+std::optional<mode_t> file_type(const fs::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return status.st_mode & S_IFMT;
+}
+
+}  // namespace
+
+bool exists(const fs::path& path) { return file_type(path).has_value(); }
+
+bool is_regular_file(const fs::path& path) { return file_type(path) == S_IFREG; }
+
+bool is_directory(const fs::path& path) { return file_type(path) == S_IFDIR; }
 
 Status write_file(const fs::path& path, std::string_view bytes) {
     Result<int> fd = open_file(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);

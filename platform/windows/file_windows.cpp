@@ -1,12 +1,15 @@
 // Windows: files through handles, so every failure comes back with the
-// system's error code. No file is ever opened for sharing with deletion: a
-// deleted file that someone still holds stays listed, and removing its
-// directory then fails (or, under some emulators, never ends).
+// system's error code, and the path it names in its ordinary form; the system
+// gets every path in the extended-length form (platform/windows/long_path.hpp).
+// No file is ever opened for sharing with deletion: a deleted file that
+// someone still holds stays listed, and removing its directory then fails
+// (or, under some emulators, never ends).
 #include <algorithm>
 #include <vector>
 
 #include "platform/fs.hpp"
 #include "platform/line_append.hpp"
+#include "platform/windows/long_path.hpp"
 #include "platform/windows/win32.hpp"
 
 namespace fs = std::filesystem;
@@ -21,11 +24,26 @@ using windows::UniqueHandle;
 namespace {
 
 Result<UniqueHandle> open_file(const fs::path& path, DWORD access, DWORD disposition) {
-    HANDLE handle = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = ::CreateFileW(windows::extended_path(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return last_error().with_path(path);
     return UniqueHandle(handle);
 }
+
+// A file opened for writing from its start, created when missing and cut to
+// nothing when not. CREATE_ALWAYS would refuse an existing hidden or system
+// file (a log file a user hid), so the file is opened as it is, then cut; a
+// device (NUL) has nothing to cut.
+Result<UniqueHandle> create_or_truncate(const fs::path& path) {
+    Result<UniqueHandle> file = open_file(path, GENERIC_WRITE, OPEN_ALWAYS);
+    if (!file) return file;
+    if (::GetFileType(file->get()) == FILE_TYPE_DISK && !::SetEndOfFile(file->get())) {
+        return last_error().with_path(path);
+    }
+    return file;
+}
+
+DWORD attributes_of(const fs::path& path) { return ::GetFileAttributesW(windows::extended_path(path).c_str()); }
 
 using GetTempPath2Fn = DWORD(WINAPI*)(DWORD, LPWSTR);
 
@@ -42,8 +60,20 @@ DWORD system_temp_path(DWORD size, wchar_t* buffer) {
 Status create_directory(const fs::path& path) {
     // The new directory takes the protection of its parent: in the user's
     // temporary directory, only the user may enter it.
-    if (!::CreateDirectoryW(path.c_str(), nullptr)) return last_error().with_path(path);
+    if (!::CreateDirectoryW(windows::extended_path(path).c_str(), nullptr)) return last_error().with_path(path);
     return {};
+}
+
+bool exists(const fs::path& path) { return attributes_of(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool is_regular_file(const fs::path& path) {
+    const DWORD attributes = attributes_of(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool is_directory(const fs::path& path) {
+    const DWORD attributes = attributes_of(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 Result<fs::path> temp_directory() {
@@ -62,7 +92,7 @@ Result<fs::path> temp_directory() {
 }
 
 Status write_file(const fs::path& path, std::string_view bytes) {
-    Result<UniqueHandle> file = open_file(path, GENERIC_WRITE, CREATE_ALWAYS);
+    Result<UniqueHandle> file = create_or_truncate(path);
     if (!file) return std::move(file).error();
     if (Status written = windows::write_all_handle(file->get(), bytes); !written) {
         return Error(written.error()).with_path(path);
@@ -159,7 +189,7 @@ Status append_line_locked(const fs::path& path, std::string_view line, const Fil
 }
 
 Result<OutputFile> OutputFile::create(const fs::path& path) {
-    Result<UniqueHandle> file = open_file(path, GENERIC_WRITE, CREATE_ALWAYS);
+    Result<UniqueHandle> file = create_or_truncate(path);
     if (!file) return std::move(file).error();
     return OutputFile(as_intptr(file->release()));
 }
