@@ -1,8 +1,11 @@
 // The portable half of the file layer.
 #include "platform/fs.hpp"
 
+#include <cstdlib>
 #include <system_error>
 #include <vector>
+
+#include "platform/tree_removal.hpp"
 
 namespace fs = std::filesystem;
 
@@ -32,6 +35,14 @@ Status create_directories(const fs::path& path) {
         return Error::from_code(std::make_error_code(std::errc::not_a_directory)).with_path(path);
     }
     return {};
+}
+
+std::error_code remove_tree_quietly(const fs::path& path) noexcept {
+    void* space = std::malloc(detail::kTreeRemovalSpace);
+    if (space == nullptr) return std::make_error_code(std::errc::not_enough_memory);
+    const std::error_code result = detail::remove_tree_within(path, space);
+    std::free(space);
+    return result;
 }
 
 Status remove_tree(const fs::path& path) {

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
+#include <type_traits>
 
 #include "platform/console.hpp"
 #include "platform/fs.hpp"
 #include "platform/leftover_record.hpp"
 #include "platform/path_text.hpp"
+#include "platform/tree_removal.hpp"
 
 namespace fs = std::filesystem;
 
@@ -46,7 +48,15 @@ void report_left_behind(const fs::path& directory, std::error_code error) noexce
                                  on_one_line(utf8_of(directory)) + "\": " + on_one_line(why) + "\n";
         (void)write_std(StdStream::Error, line);
     } catch (...) {
-        (void)write_std(StdStream::Error, "warning: could not remove a temporary directory\n");
+        // No memory for the line: it goes in pieces, the path as the system
+        // keeps it where that is text already.
+        if constexpr (std::is_same_v<fs::path::value_type, char>) {
+            (void)write_std(StdStream::Error, "warning: could not remove the temporary directory \"");
+            (void)write_std(StdStream::Error, directory.native());
+            (void)write_std(StdStream::Error, "\"\n");
+        } else {
+            (void)write_std(StdStream::Error, "warning: could not remove a temporary directory\n");
+        }
     }
 }
 
@@ -56,6 +66,7 @@ LeftoverRecord& LeftoverRecord::get() {
     // Never destroyed: it is needed until the very end of the process.
     static LeftoverRecord& record = [] () -> LeftoverRecord& {
         auto* made = new LeftoverRecord;
+        made->end_space_ = std::malloc(kTreeRemovalSpace);
         std::atexit(end_leftovers_at_exit);
         return *made;
     }();
@@ -99,16 +110,14 @@ bool LeftoverRecord::has_child(std::uint64_t id) {
     return std::any_of(children_.begin(), children_.end(), [id](const auto& child) { return child.first == id; });
 }
 
-bool LeftoverRecord::begin_end(std::vector<std::intptr_t>& children, std::vector<fs::path>& directories) {
+bool LeftoverRecord::begin_end(Children& children, Directories& directories) noexcept {
     if (ending_.load(std::memory_order_acquire) && ender_.load() == std::this_thread::get_id()) return false;
     gate_.lock();  // kept until the process ends
     ender_.store(std::this_thread::get_id());
     ending_.store(true, std::memory_order_release);
     std::lock_guard lock(items_lock_);
-    for (const auto& [id, native] : children_) children.push_back(native);
-    children_.clear();
-    for (auto& [token, path] : directories_) directories.push_back(std::move(path));
-    directories_.clear();
+    children.swap(children_);
+    directories.swap(directories_);
     return true;
 }
 
@@ -122,8 +131,14 @@ Result<std::uint64_t> create_owned_directory(const fs::path& path) {
     if (record.ending()) {
         return Error{std::make_error_code(std::errc::operation_canceled), "the process is ending", path};
     }
-    if (Status made = platform::create_directory(path); !made) return Error(made.error());
-    return record.add_directory(path);
+    // On the record before it exists: recording may fail for want of
+    // memory, which must not leave a directory that nothing removes.
+    const std::uint64_t token = record.add_directory(path);
+    if (Status made = platform::create_directory(path); !made) {
+        record.forget_directory(token);
+        return Error(made.error());
+    }
+    return token;
 }
 
 void release_owned_directory(std::uint64_t token, bool keep) noexcept {
@@ -137,13 +152,17 @@ void release_owned_directory(std::uint64_t token, bool keep) noexcept {
 }
 
 void end_leftovers() {
-    std::vector<std::intptr_t> children;
-    std::vector<fs::path> directories;
+    // Taken over whole, without allocating: the end may come for want of memory.
+    LeftoverRecord::Children children;
+    LeftoverRecord::Directories directories;
     if (!LeftoverRecord::get().begin_end(children, directories)) return;
     // Children first: a child may still be writing into a directory.
-    for (std::intptr_t child : children) detail::end_recorded_child(child);
-    for (const fs::path& directory : directories) {
-        if (std::error_code error = remove_tree_quietly(directory)) detail::report_left_behind(directory, error);
+    for (const auto& [id, native] : children) detail::end_recorded_child(native);
+    void* space = LeftoverRecord::get().end_space();
+    for (const auto& [token, directory] : directories) {
+        const std::error_code error =
+            space != nullptr ? detail::remove_tree_within(directory, space) : remove_tree_quietly(directory);
+        if (error) detail::report_left_behind(directory, error);
     }
 }
 

@@ -16,9 +16,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <system_error>
 
 namespace platform::detail {
+
+// Each operating system's remover (platform/fs.hpp, remove_tree_quietly)
+// works within a space of this many bytes, aligned as malloc aligns, that
+// the caller provides: the leftover record keeps one aside for the end of
+// the process, when there may be no memory to be had.
+extern const std::size_t kTreeRemovalSpace;
+std::error_code remove_tree_within(const std::filesystem::path& path, void* space) noexcept;
 
 // Bounds one walk, should something keep filling the tree as it goes.
 inline constexpr std::size_t kMaxDirectoriesOpened = 1u << 20;

@@ -1,7 +1,10 @@
 // POSIX: removing a tree. Entries go through the descriptor of the
 // directory that holds them (unlinkat), and a directory is entered only with
 // O_NOFOLLOW | O_DIRECTORY after its entry said it is one: a symbolic link is
-// removed as the link, never followed.
+// removed as the link, never followed. Directories are read into the space
+// the caller gives (getdents64 where the system has it), so that a walk
+// needs no memory beyond it: the end of a process that ran out of memory
+// still removes its homes.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -9,7 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/fs.hpp"
@@ -29,13 +32,22 @@ std::error_code unless_missing(int result) {
     return errno_code(errno);
 }
 
+// The space: a counter per level, the path of where the walk is, and the
+// entries of the directory it reads.
+constexpr std::size_t kCapacity = PATH_MAX;
+constexpr std::size_t kMaxDepth = kCapacity / 2;
+constexpr std::size_t kSkipsSize = kMaxDepth * sizeof(std::uint32_t);
+constexpr std::size_t kEntriesSize = 8192;
+
 struct PosixTree {
     using Char = char;
     static constexpr char kSeparator = '/';
     static constexpr std::size_t kReserve = 0;
 
     struct Listing {
-        DIR* dir = nullptr;
+        int fd = -1;
+        std::size_t at = 0;
+        std::size_t filled = 0;
     };
     struct Entry {
         const char* name = nullptr;
@@ -43,29 +55,29 @@ struct PosixTree {
         bool is_directory = false;
     };
 
+    char* entries;
+
     std::error_code open(char* path, std::size_t, Listing& listing) noexcept {
-        int fd;
         do {
-            fd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0) return errno_code(errno);
-        listing.dir = ::fdopendir(fd);
-        if (listing.dir == nullptr) {
-            const int error = errno;
-            ::close(fd);
-            return errno_code(error);
-        }
+            listing.fd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        } while (listing.fd < 0 && errno == EINTR);
+        if (listing.fd < 0) return errno_code(errno);
         return {};
     }
 
     bool next(Listing& listing, Entry& entry, std::error_code& failed) noexcept {
         for (;;) {
-            errno = 0;
-            const dirent* found = ::readdir(listing.dir);
-            if (found == nullptr) {
-                if (errno != 0) failed = errno_code(errno);
-                return false;
+            if (listing.at >= listing.filled) {
+                const ssize_t got = ::getdents64(listing.fd, entries, kEntriesSize);
+                if (got <= 0) {
+                    if (got < 0) failed = errno_code(errno);
+                    return false;
+                }
+                listing.at = 0;
+                listing.filled = static_cast<std::size_t>(got);
             }
+            const auto* found = reinterpret_cast<const dirent64*>(entries + listing.at);
+            listing.at += found->d_reclen;
             const char* name = found->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
             entry.name = name;
@@ -77,7 +89,7 @@ struct PosixTree {
             // Not every file system says what an entry is: ask, without
             // following a link.
             struct stat status {};
-            if (::fstatat(::dirfd(listing.dir), name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (::fstatat(listing.fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno == ENOENT) continue;
                 entry.is_directory = false;
             } else {
@@ -87,14 +99,14 @@ struct PosixTree {
         }
     }
 
-    void close(Listing& listing) noexcept { ::closedir(listing.dir); }
+    void close(Listing& listing) noexcept { ::close(listing.fd); }
 
     std::error_code remove_entry(Listing& listing, const Entry& entry, const char*) noexcept {
-        return unless_missing(::unlinkat(::dirfd(listing.dir), entry.name, 0));
+        return unless_missing(::unlinkat(listing.fd, entry.name, 0));
     }
 
     std::error_code remove_empty_entry(Listing& listing, const Entry& entry, const char*) noexcept {
-        return unless_missing(::unlinkat(::dirfd(listing.dir), entry.name, AT_REMOVEDIR));
+        return unless_missing(::unlinkat(listing.fd, entry.name, AT_REMOVEDIR));
     }
 
     std::error_code remove_directory(const char* path) noexcept { return unless_missing(::rmdir(path)); }
@@ -106,26 +118,25 @@ struct PosixTree {
 
 }  // namespace
 
-std::error_code remove_tree_quietly(const fs::path& path) noexcept {
+namespace detail {
+
+const std::size_t kTreeRemovalSpace = kSkipsSize + kCapacity + kEntriesSize;
+
+std::error_code remove_tree_within(const fs::path& path, void* space) noexcept {
     const char* native = path.c_str();
     struct stat status {};
     if (::lstat(native, &status) != 0) return unless_missing(-1);
     if (!S_ISDIR(status.st_mode)) return unless_missing(::unlink(native));
 
-    // One block for the walk: the path of where it is, and a counter per level.
-    constexpr std::size_t kCapacity = PATH_MAX;
-    constexpr std::size_t kMaxDepth = kCapacity / 2;
     const std::size_t length = std::strlen(native);
     if (length >= kCapacity) return errno_code(ENAMETOOLONG);
-    void* block = std::malloc(kCapacity + kMaxDepth * sizeof(std::uint32_t));
-    if (block == nullptr) return errno_code(ENOMEM);
-    auto* skips = static_cast<std::uint32_t*>(block);
-    char* buffer = static_cast<char*>(block) + kMaxDepth * sizeof(std::uint32_t);
+    auto* skips = static_cast<std::uint32_t*>(space);
+    char* buffer = static_cast<char*>(space) + kSkipsSize;
     std::memcpy(buffer, native, length + 1);
-    PosixTree tree;
-    const std::error_code result = detail::remove_directory_tree(tree, buffer, length, kCapacity, skips, kMaxDepth);
-    std::free(block);
-    return result;
+    PosixTree tree{buffer + kCapacity};
+    return remove_directory_tree(tree, buffer, length, kCapacity, skips, kMaxDepth);
 }
+
+}  // namespace detail
 
 }  // namespace platform

@@ -1,11 +1,12 @@
 // Windows: paths as the file layer hands them to the system.
 //
 // Without the extended-length form a path stops at MAX_PATH (260) code
-// units, and a directory's at 248. In that form (\\?\C:\..., \\?\UNC\server\
-// share\...) the limit is 32767, but the system takes the path as it is:
-// it no longer turns / into \ or resolves . and .., so the path is first made
-// absolute and normal, as the system itself would have made it. What users
-// see (reports, errors, variables) keeps the ordinary form.
+// units, and a directory's at 248. In that form (\\?\C:\dir, and
+// \\?\UNC\server\share\dir for a share) the limit is 32767, but the
+// system takes the path as it is: it no longer turns / into \ or resolves
+// . and .., so the path is first made absolute and normal, as the system
+// itself would have made it. What users see (reports, errors, variables)
+// keeps the ordinary form.
 #pragma once
 
 #include <cstddef>

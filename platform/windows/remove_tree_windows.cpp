@@ -7,8 +7,8 @@
 // pending keep a directory from going: the walk goes on past such an entry,
 // and the whole removal is tried again a few times, briefly.
 #include <cstdint>
-#include <cstdlib>
 #include <cwchar>
+#include <iterator>
 
 #include "platform/fs.hpp"
 #include "platform/tree_removal.hpp"
@@ -151,9 +151,11 @@ bool may_pass(std::error_code error) {
 // The pauses between tries, in milliseconds: under a second in all.
 constexpr DWORD kPauses[] = {10, 20, 50, 100, 200, 400};
 
-// The longest path in the extended-length form, and its NUL.
+// The space: a counter per level, and the path of where the walk is, up to
+// the longest path in the extended-length form, and its NUL.
 constexpr std::size_t kCapacity = 32768;
 constexpr std::size_t kMaxDepth = kCapacity / 2;
+constexpr std::size_t kSkipsSize = kMaxDepth * sizeof(std::uint32_t);
 
 std::error_code remove_once(wchar_t* path, std::size_t length, std::uint32_t* skips) {
     const DWORD attributes = ::GetFileAttributesW(path);
@@ -165,29 +167,26 @@ std::error_code remove_once(wchar_t* path, std::size_t length, std::uint32_t* sk
 
 }  // namespace
 
-std::error_code remove_tree_quietly(const fs::path& path) noexcept {
-    // One block for the walk: the path of where it is, and a counter per level.
-    void* block = std::malloc(kMaxDepth * sizeof(std::uint32_t) + kCapacity * sizeof(wchar_t));
-    if (block == nullptr) return win32_code(ERROR_NOT_ENOUGH_MEMORY);
-    auto* skips = static_cast<std::uint32_t*>(block);
-    auto* buffer = reinterpret_cast<wchar_t*>(skips + kMaxDepth);
-    std::error_code result;
+namespace detail {
+
+const std::size_t kTreeRemovalSpace = kSkipsSize + kCapacity * sizeof(wchar_t);
+
+std::error_code remove_tree_within(const fs::path& path, void* space) noexcept {
+    auto* skips = static_cast<std::uint32_t*>(space);
+    auto* buffer = reinterpret_cast<wchar_t*>(static_cast<char*>(space) + kSkipsSize);
     std::size_t length = windows::extended_path_into(path.c_str(), buffer, kCapacity);
-    if (length == 0) {
-        result = win32_code(::GetLastError());
-    } else if (length >= kCapacity) {
-        result = win32_code(ERROR_FILENAME_EXCED_RANGE);
-    } else {
-        // Entries are joined on with a separator of their own.
-        while (length > 7 && buffer[length - 1] == L'\\') buffer[--length] = L'\0';
-        for (std::size_t tries = 0;; ++tries) {
-            result = remove_once(buffer, length, skips);
-            if (!result || tries == std::size(kPauses) || !may_pass(result)) break;
-            ::Sleep(kPauses[tries]);
-        }
+    if (length == 0) return win32_code(::GetLastError());
+    if (length >= kCapacity) return win32_code(ERROR_FILENAME_EXCED_RANGE);
+    // Entries are joined on with a separator of their own.
+    while (length > 7 && buffer[length - 1] == L'\\') buffer[--length] = L'\0';
+    std::error_code result;
+    for (std::size_t tries = 0;; ++tries) {
+        result = remove_once(buffer, length, skips);
+        if (!result || tries == std::size(kPauses) || !may_pass(result)) return result;
+        ::Sleep(kPauses[tries]);
     }
-    std::free(block);
-    return result;
 }
+
+}  // namespace detail
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ protected:
 
     std::optional<intake::TempDirHandle> temp_;
 };
+
+const std::regex kSummaryAtTheEnd(
+    "\ntest result: (ok|FAILED)\\. [0-3] passed; [0-3] failed; 0 ignored; 0 measured; 0 filtered out; "
+    "finished in <T>s\n\n$");
 
 constexpr std::string_view kThreeFailed =
     "\ntest result: FAILED. 0 passed; 3 failed; 0 ignored; 0 measured; 0 filtered out; finished in <T>s\n\n";
@@ -94,7 +99,14 @@ TEST_F(HomesE2eTest, ARunShortOfMemoryEndsWithItsReportAndLeavesNoHome) {
     for (const int kib : {12000, 14000, 15000, 16000, 18000}) {
         for (int round = 0; round < 4; ++round) {
             const e2e::ExeRun run = suite_under("ulimit -v " + std::to_string(kib));
-            EXPECT_TRUE(run.code == 0 || run.code == 101) << kib << " KiB: exit " << run.code << "\n" << run.err;
+            // The report ends with its summary, unless the runner itself gave
+            // up: with a report of its own, or an abort when not even that
+            // could be written.
+            const bool gave_up = run.code == 134 || (run.code == 101 && !run.err.empty());
+            EXPECT_TRUE(run.code == 0 || run.code == 101 || run.code == 134)
+                << kib << " KiB: exit " << run.code << "\n" << run.err;
+            EXPECT_TRUE(gave_up || std::regex_search(e2e::normalise(run.out), kSummaryAtTheEnd))
+                << kib << " KiB, exit " << run.code << ":\n" << run.out << run.err;
             EXPECT_EQ(entries(temp_->path()), std::vector<std::string>()) << kib << " KiB, round " << round;
         }
     }
