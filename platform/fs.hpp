@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/result.hpp"
 
@@ -36,6 +37,9 @@ Status remove_tree(const std::filesystem::path& path);
 // failing allocation is an error too) and never throws, for the ways out of
 // the process.
 std::error_code remove_tree_quietly(const std::filesystem::path& path) noexcept;
+
+// The names of what a directory holds, in no particular order.
+Result<std::vector<std::filesystem::path>> directory_entries(const std::filesystem::path& path);
 
 // What is at a path. A link counts as what it points to; on Windows it
 // counts as itself (a file, or a directory).
@@ -79,6 +83,7 @@ Status create_directory(const std::string&) = delete;
 Status create_directories(const std::string&) = delete;
 Status remove_tree(const std::string&) = delete;
 std::error_code remove_tree_quietly(const std::string&) = delete;
+Result<std::vector<std::filesystem::path>> directory_entries(const std::string&) = delete;
 bool exists(const std::string&) = delete;
 bool is_regular_file(const std::string&) = delete;
 bool is_directory(const std::string&) = delete;

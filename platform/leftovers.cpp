@@ -37,6 +37,19 @@ std::string on_one_line(std::string_view text) {
     return line;
 }
 
+// No memory for a whole line: it goes in pieces, with the path as the
+// system keeps it where that is text already.
+template <class Native>
+void report_left_behind_in_pieces(const Native& path) noexcept {
+    if constexpr (std::is_same_v<Native, std::string>) {
+        (void)write_std(StdStream::Error, "warning: could not remove the temporary directory \"");
+        (void)write_std(StdStream::Error, path);
+        (void)write_std(StdStream::Error, "\"\n");
+    } else {
+        (void)write_std(StdStream::Error, "warning: could not remove a temporary directory\n");
+    }
+}
+
 // Names on standard error a directory that the end of the process could not
 // remove; standard output, which holds the report, is left as it is.
 void report_left_behind(const fs::path& directory, std::error_code error) noexcept {
@@ -48,15 +61,7 @@ void report_left_behind(const fs::path& directory, std::error_code error) noexce
                                  on_one_line(utf8_of(directory)) + "\": " + on_one_line(why) + "\n";
         (void)write_std(StdStream::Error, line);
     } catch (...) {
-        // No memory for the line: it goes in pieces, the path as the system
-        // keeps it where that is text already.
-        if constexpr (std::is_same_v<fs::path::value_type, char>) {
-            (void)write_std(StdStream::Error, "warning: could not remove the temporary directory \"");
-            (void)write_std(StdStream::Error, directory.native());
-            (void)write_std(StdStream::Error, "\"\n");
-        } else {
-            (void)write_std(StdStream::Error, "warning: could not remove a temporary directory\n");
-        }
+        report_left_behind_in_pieces(directory.native());
     }
 }
 

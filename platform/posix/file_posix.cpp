@@ -1,5 +1,6 @@
 // POSIX: files written and read through descriptors, so every failure comes
 // back with the system's error code.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -56,6 +57,23 @@ std::optional<mode_t> file_type(const fs::path& path) {
 }
 
 }  // namespace
+
+Result<std::vector<fs::path>> directory_entries(const fs::path& path) {
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) return Error::from_errno(errno).with_path(path);
+    std::vector<fs::path> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) break;
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) return Error::from_errno(error).with_path(path);
+    return names;
+}
 
 bool exists(const fs::path& path) { return file_type(path).has_value(); }
 

@@ -55,6 +55,21 @@ DWORD system_temp_path(DWORD size, wchar_t* buffer) {
     return get_temp_path2 != nullptr ? get_temp_path2(size, buffer) : ::GetTempPathW(size, buffer);
 }
 
+// The first of the variables the temporary-path service reads that is set
+// and not empty, in its order; empty when none is.
+std::wstring temp_variable() {
+    for (const wchar_t* name : {L"TMP", L"TEMP", L"USERPROFILE"}) {
+        std::wstring value(MAX_PATH, L'\0');
+        DWORD n = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+        if (n >= value.size()) {
+            value.resize(n);
+            n = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+        }
+        if (n > 0 && n < value.size()) return value.substr(0, n);
+    }
+    return {};
+}
+
 }  // namespace
 
 Status create_directory(const fs::path& path) {
@@ -62,6 +77,25 @@ Status create_directory(const fs::path& path) {
     // temporary directory, only the user may enter it.
     if (!::CreateDirectoryW(windows::extended_path(path).c_str(), nullptr)) return last_error().with_path(path);
     return {};
+}
+
+Result<std::vector<fs::path>> directory_entries(const fs::path& path) {
+    const std::wstring pattern = windows::extended_path(path) + L"\\*";
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    std::vector<fs::path> names;
+    if (search == INVALID_HANDLE_VALUE) {
+        if (::GetLastError() == ERROR_FILE_NOT_FOUND) return names;
+        return last_error().with_path(path);
+    }
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (name != L"." && name != L"..") names.emplace_back(name);
+    } while (::FindNextFileW(search, &found));
+    const DWORD error = ::GetLastError();
+    ::FindClose(search);
+    if (error != ERROR_NO_MORE_FILES) return windows::win32_error(error).with_path(path);
+    return names;
 }
 
 bool exists(const fs::path& path) { return attributes_of(path) != INVALID_FILE_ATTRIBUTES; }
@@ -78,17 +112,27 @@ bool is_directory(const fs::path& path) {
 
 Result<fs::path> temp_directory() {
     std::vector<wchar_t> buffer(MAX_PATH + 1);
+    std::wstring dir;
     for (;;) {
         DWORD n = system_temp_path(static_cast<DWORD>(buffer.size()), buffer.data());
-        if (n == 0) return last_error();
+        if (n == 0) {
+            const DWORD error = ::GetLastError();
+            // The service refuses a directory past MAX_PATH, which the rest
+            // of the layer handles: it is taken from where the service
+            // would have taken it.
+            dir = error == ERROR_FILENAME_EXCED_RANGE ? temp_variable() : std::wstring();
+            if (dir.empty()) return windows::win32_error(error);
+            break;
+        }
         if (n < buffer.size()) {
-            std::wstring dir(buffer.data(), n);
-            // The service ends the path with a separator; a root keeps its own.
-            while (dir.size() > 3 && (dir.back() == L'\\' || dir.back() == L'/')) dir.pop_back();
-            return fs::path(dir);
+            dir.assign(buffer.data(), n);
+            break;
         }
         buffer.resize(n + 1);
     }
+    // The service ends the path with a separator; a root keeps its own.
+    while (dir.size() > 3 && (dir.back() == L'\\' || dir.back() == L'/')) dir.pop_back();
+    return fs::path(dir);
 }
 
 Status write_file(const fs::path& path, std::string_view bytes) {

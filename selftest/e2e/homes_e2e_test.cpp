@@ -24,14 +24,12 @@ class HomesE2eTest : public ::testing::Test {
 protected:
     void SetUp() override { temp_.emplace(std::move(intake::make_temp_dir()).value()); }
 
-    // What a directory holds, by name. On Windows the path goes in its
-    // extended-length form, which std::filesystem hands on as it is.
+    // What a directory holds, by name.
     static std::vector<std::string> entries(const fs::path& dir) {
-        const fs::path listed = platform::kWindows ? fs::path(L"\\\\?\\" + dir.wstring()) : dir;
+        platform::Result<std::vector<fs::path>> listed = platform::directory_entries(dir);
+        if (!listed) return {listed.error().describe()};
         std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(listed)) {
-            names.push_back(platform::utf8_of(entry.path().filename()));
-        }
+        for (const fs::path& name : *listed) names.push_back(platform::utf8_of(name));
         return names;
     }
 

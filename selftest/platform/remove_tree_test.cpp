@@ -1,6 +1,10 @@
-// Removing a tree on the real file system: links are removed as links, and
-// read-only entries go too.
+// Removing a tree on the real file system: links are removed as links,
+// read-only entries go too, and a file held for a moment is waited for.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
 
 #include "platform/fs.hpp"
 #include "platform/os.hpp"
@@ -64,6 +68,21 @@ TEST_F(RemoveTreeTest, ReadOnlyEntriesGoToo) {
         EXPECT_EQ(attrib->wait().value_or(1), 0u);
     }
     platform::Status status = platform::remove_tree(home);
+    EXPECT_TRUE(status.ok()) << status.error().describe();
+    EXPECT_FALSE(platform::exists(home));
+}
+
+TEST_F(RemoveTreeTest, AFileHeldOpenForAMomentDoesNotKeepTheTree) {
+    // Windows removes no file that is open; a virus scanner or an indexer
+    // holds a new file for a moment, and the removal outlasts it.
+    const fs::path home = tree("home");
+    std::optional<platform::OutputFile> held = platform::OutputFile::create(home / "a" / "held").value();
+    std::thread letting_go([&held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        held.reset();
+    });
+    platform::Status status = platform::remove_tree(home);
+    letting_go.join();
     EXPECT_TRUE(status.ok()) << status.error().describe();
     EXPECT_FALSE(platform::exists(home));
 }
