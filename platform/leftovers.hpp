@@ -22,9 +22,12 @@ namespace platform {
 // The token names the record.
 Result<std::uint64_t> create_owned_directory(const std::filesystem::path& path);
 
-// Forgets a recorded directory, removing it with everything in it unless
-// keep is set. Removal errors are ignored.
-void release_owned_directory(std::uint64_t token, bool keep = false);
+// Removes a recorded directory with everything in it (platform/fs.hpp,
+// remove_tree) and forgets it; with keep set, only forgets it. A directory
+// that cannot be removed stays on the record: the end of the process removes
+// it again, and names on standard error, one line each, those that still
+// cannot be removed. Never throws.
+void release_owned_directory(std::uint64_t token, bool keep = false) noexcept;
 
 // Ends every recorded child at once and removes every recorded directory;
 // from then on nothing is started, made or released. The calling thread may

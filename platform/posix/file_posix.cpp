@@ -1,11 +1,13 @@
 // POSIX: files written and read through descriptors, so every failure comes
 // back with the system's error code.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "platform/fs.hpp"
 #include "platform/line_append.hpp"
@@ -46,6 +48,40 @@ Status create_directory(const fs::path& path) {
     if (::chmod(path.c_str(), 0700) != 0) return Error::from_errno(errno).with_path(path);
     return {};
 }
+
+namespace {
+
+// What is at a path, a link followed; nothing when there is nothing.
+std::optional<mode_t> file_type(const fs::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return status.st_mode & S_IFMT;
+}
+
+}  // namespace
+
+Result<std::vector<fs::path>> directory_entries(const fs::path& path) {
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) return Error::from_errno(errno).with_path(path);
+    std::vector<fs::path> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) break;
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) return Error::from_errno(error).with_path(path);
+    return names;
+}
+
+bool exists(const fs::path& path) { return file_type(path).has_value(); }
+
+bool is_regular_file(const fs::path& path) { return file_type(path) == S_IFREG; }
+
+bool is_directory(const fs::path& path) { return file_type(path) == S_IFDIR; }
 
 Status write_file(const fs::path& path, std::string_view bytes) {
     Result<int> fd = open_file(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -1,12 +1,15 @@
 // The Windows executables, driven from Linux through Wine, for the checks
 // that need the host's tools: the JUnit schema (xmllint), an output that
-// refuses writes (/dev/full) and a terminal (script). They run when
-// INTAKE_WINDOWS_BIN_DIR names the Windows build's bin directory.
+// refuses writes (/dev/full), a terminal (script) and a link (which a Windows
+// program under Wine cannot make). They run when INTAKE_WINDOWS_BIN_DIR names
+// the Windows build's bin directory.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "platform/fs.hpp"
 #include "platform/os.hpp"
 #include "platform/path_text.hpp"
 #include "platform/process.hpp"
@@ -166,6 +169,36 @@ TEST(WineE2eTest, AStackTraceNamesAModuleWhosePathIsLongerThanMaxPath) {
     EXPECT_EQ(run.code, 101u) << run.err;
     EXPECT_NE(run.out.find(" in " + module + "\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find('\0'), std::string::npos) << run.out;
+}
+
+TEST(WineE2eTest, ALinkInAHomeIsNeverEntered) {
+    WINDOWS_SUITE_OR_SKIP(suite);
+    // Wine shows a host link to a directory as a reparse point, as Windows
+    // shows a junction; removing the home must leave what it points to.
+    namespace fs = std::filesystem;
+    intake::TempDirHandle base = std::move(intake::make_temp_dir()).value();
+    const fs::path target = base.path() / "target";
+    const fs::path home = base.path() / "home";
+    ASSERT_TRUE(platform::create_directories(target / "inner").ok());
+    ASSERT_TRUE(platform::write_file(target / "keep", "x").ok());
+    ASSERT_TRUE(platform::write_file(target / "inner" / "keep", "x").ok());
+    ASSERT_TRUE(platform::create_directories(home / "sub").ok());
+    ASSERT_TRUE(platform::write_file(home / "sub" / "f", "x").ok());
+    fs::create_directory_symlink(target, home / "sub" / "junction");
+
+    const e2e::ExeRun run = e2e::run_program("wine", {*windows_program("child_fixture"), "remove-tree", wine_path(platform::utf8_of(home))});
+    EXPECT_EQ(run.code, 0u) << run.err;
+    EXPECT_TRUE(platform::is_regular_file(target / "keep"));
+    EXPECT_TRUE(platform::is_regular_file(target / "inner" / "keep"));
+    EXPECT_FALSE(platform::exists(home / "sub" / "f")) << "the rest of the home goes: " << run.out;
+    // Windows removes a junction as the link. Wine 8 has no call that removes
+    // a host link (each one fails, or acts on what the link points to), so
+    // the home stays there, and the error names it.
+    if (platform::exists(home)) {
+        EXPECT_NE(run.out.find("path: \"" + wine_path(platform::utf8_of(home)) + "\""), std::string::npos) << run.out;
+    } else {
+        EXPECT_EQ(run.out, "removed\n");
+    }
 }
 
 }  // namespace
