@@ -223,7 +223,7 @@ Status append_line_locked(const fs::path& path, std::string_view line, const Fil
     Result<UniqueHandle> file = open_file(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
     if (!file) {
         // A directory cannot be opened this way at all.
-        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        const DWORD attributes = ::GetFileAttributesW(windows::extended_path(path).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             return not_a_regular_file(path, "a directory");
         }

@@ -6,6 +6,7 @@
 #include "platform/locked_reader.hpp"
 #include "platform/regular_file.hpp"
 #include "platform/windows/append_lock.hpp"
+#include "platform/windows/long_path.hpp"
 #include "platform/windows/win32.hpp"
 
 namespace fs = std::filesystem;
@@ -18,7 +19,7 @@ using windows::as_intptr;
 Result<std::optional<LockedReader>> LockedReader::open(const fs::path& path, const LockWait& wait) {
     // Backup semantics open a directory too, so that it is refused as one
     // rather than as a denied access. Opening a pipe or a device never waits.
-    HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE handle = ::CreateFileW(windows::extended_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD code = ::GetLastError();
