@@ -106,7 +106,7 @@ void end_leftovers() {
     std::vector<fs::path> directories;
     if (!LeftoverRecord::get().begin_end(children, directories)) return;
     // Children first: a child may still be writing into a directory.
-    for (std::intptr_t child : children) detail::end_recorded_child(child);
+    detail::end_recorded_children(children);
     for (const fs::path& directory : directories) {
         std::error_code ignored;
         fs::remove_all(directory, ignored);
