@@ -306,9 +306,9 @@ platform::Result<CommandResult> run_command(const CommandSpec& command, const St
     // The child has ended. What it started may still hold the pipes; it is
     // ended after a grace, and then the helpers finish too. One held by
     // something out of reach is left to finish on its own.
-    bool helpers_done = helpers->wait_until(std::chrono::steady_clock::now() + kHelperGrace);
+    const bool held = !helpers->wait_until(std::chrono::steady_clock::now() + kHelperGrace);
     platform::Result<std::uint32_t> code = child->wait();
-    if (!helpers_done) helpers_done = helpers->wait_until(std::chrono::steady_clock::now() + kHelperGrace);
+    if (held) (void)helpers->wait_until(std::chrono::steady_clock::now() + kHelperGrace);
     if (!code) return std::move(code).error();
 
     const std::string program = "`" + platform::utf8_of(command.program) + "`";
@@ -316,7 +316,7 @@ platform::Result<CommandResult> run_command(const CommandSpec& command, const St
         runner::raise_case_failure(program + " ran past its deadline of " + limit_text(*limit) + " (" +
                                    std::string(kChildTimeoutVariable) + ") and was ended with every process it started");
     }
-    if (!helpers_done) {
+    if (held) {
         runner::raise_case_failure(program + " exited, but a process it started still held its standard streams " +
                                    limit_text(kHelperGrace) + " later; it was ended and the rest of the output left unread");
     }
