@@ -137,7 +137,7 @@ TEST(WineE2eTest, CtrlCEndsEveryNimbrelWithItsHelperAndRemovesEveryHome) {
     auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (noted() < 6 && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(noted(), 6u);
-    EXPECT_EQ(processes_with_environment_entry(pids_entry), 6u) << "each noted process shows on Linux";
+    EXPECT_EQ(processes_with_environment_entry(pids_entry), 7u) << "the suite and each noted process show on Linux";
 
     // Wine hands a SIGINT to the program as the console's Ctrl+C.
     e2e::ExeRun interrupt = e2e::run_program("kill", {"-INT", std::to_string(run->id())});
