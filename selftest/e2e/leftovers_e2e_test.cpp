@@ -149,7 +149,9 @@ const std::vector<std::string> kCases = {"message_file_body_accepted", "position
 
 TEST_F(LeftoversTest, ANimbrelPastItsDeadlineIsEndedWithItsHelper) {
     // Every nimbrel sleeps with a helper it started; a deadline ends both.
-    const std::string seconds = platform::kWindows ? "5" : "2";
+    // Time for both to start first: a Windows process may take seconds to
+    // start under emulation on a busy machine.
+    const std::string seconds = platform::kWindows ? "15" : "3";
     e2e::ExeRun run = run_suite({"--test-threads", "3"}, "hang", {{"TESTRUN_CHILD_TIMEOUT", seconds}});
     EXPECT_EQ(run.code, 101u) << run.err;
     for (const std::string& name : kCases) {

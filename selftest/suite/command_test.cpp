@@ -147,12 +147,13 @@ TEST(RunCommandTest, TheDeadlineHoldsWhileTheInputIsStillBeingWritten) {
     intake::CommandSpec command(selftest::built_program("fake_nimbrel"), {});
     command.set_env("FAKE_NIMBREL_MODE", "hang").set_env("FAKE_NIMBREL_PIDS", platform::utf8_of(pids.path()));
     command.set_stdin(std::string(8 * 1024 * 1024, 'q'));
-    // Time for the child to start its helper first, longer under emulation.
-    command.time_limit = std::chrono::milliseconds(platform::kWindows ? 6000 : 2500);
+    // Time for the child to start its helper first: a Windows process may
+    // take seconds to start under emulation on a busy machine.
+    command.time_limit = std::chrono::milliseconds(platform::kWindows ? 15000 : 2500);
     platform::ignore_broken_pipe_signal();
     auto [message, report] = failure_of([&] { (void)intake::run_command(command); });
     EXPECT_EQ(message, "`" + platform::utf8_of(command.program) +
-                           "` ran past its deadline of " + (platform::kWindows ? "6 s" : "2500 ms") +
+                           "` ran past its deadline of " + (platform::kWindows ? "15 s" : "2500 ms") +
                            " (TESTRUN_CHILD_TIMEOUT) and was ended with every process it started");
     std::size_t noted = 0;
     for (const fs::directory_entry& note : fs::directory_iterator(pids.path())) {
