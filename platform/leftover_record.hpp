@@ -68,8 +68,8 @@ private:
     Children children_;
 };
 
-// Each operating system's half: ends a recorded child at once and lets it
-// go (closing what the record held of it).
-void end_recorded_child(std::intptr_t process);
+// Each operating system's half: ends every recorded child at once, then
+// lets them go (closing what the record held of them).
+void end_recorded_children(const LeftoverRecord::Children& children);
 
 }  // namespace platform::detail

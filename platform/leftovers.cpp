@@ -162,7 +162,7 @@ void end_leftovers() {
     LeftoverRecord::Directories directories;
     if (!LeftoverRecord::get().begin_end(children, directories)) return;
     // Children first: a child may still be writing into a directory.
-    for (const auto& [id, native] : children) detail::end_recorded_child(native);
+    detail::end_recorded_children(children);
     void* space = LeftoverRecord::get().end_space();
     for (const auto& [token, directory] : directories) {
         const std::error_code error =

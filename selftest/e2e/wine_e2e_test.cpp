@@ -1,13 +1,15 @@
 // The Windows executables, driven from Linux through Wine, for the checks
 // that need the host's tools: the JUnit schema (xmllint), an output that
-// refuses writes (/dev/full), a terminal (script) and a link (which a Windows
-// program under Wine cannot make). They run when INTAKE_WINDOWS_BIN_DIR names
-// the Windows build's bin directory.
+// refuses writes (/dev/full), a terminal (script), a link (which a Windows
+// program under Wine cannot make) and Ctrl+C (a signal to Wine). They run
+// when INTAKE_WINDOWS_BIN_DIR names the Windows build's bin directory.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/fs.hpp"
 #include "platform/os.hpp"
@@ -198,6 +200,76 @@ TEST(WineE2eTest, ALinkInAHomeIsNeverEntered) {
         EXPECT_NE(run.out.find("path: \"" + wine_path(platform::utf8_of(home)) + "\""), std::string::npos) << run.out;
     } else {
         EXPECT_EQ(run.out, "removed\n");
+    }
+}
+
+// Linux processes of Windows programs whose environment holds `entry`:
+// Wine hands a Windows program's environment to the Linux process it runs in.
+std::size_t processes_with_environment_entry(const std::string& entry) {
+    std::size_t found = 0;
+    std::error_code ec;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = process.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        platform::Result<std::string> environment = platform::read_file(process.path() / "environ");
+        if (!environment) continue;  // gone meanwhile, or not ours to read
+        const std::string nul(1, '\0');
+        if ((nul + *environment).find(nul + entry + nul) != std::string::npos) ++found;
+    }
+    return found;
+}
+
+TEST(WineE2eTest, CtrlCEndsEveryNimbrelWithItsHelperAndRemovesEveryHome) {
+    WINDOWS_SUITE_OR_SKIP(suite);
+    std::optional<std::string> fake = windows_program("fake_nimbrel");
+    intake::TempDirHandle pids = std::move(intake::make_temp_dir()).value();
+    const std::string pids_entry = "FAKE_NIMBREL_PIDS=" + wine_path(platform::utf8_of(pids.path()));
+    platform::ChildSpec spec{"wine",
+                             {*suite, "--test-threads", "3"},
+                             {{"TESTRUN_BIN_EXE_nimbrel", wine_path(*fake)},
+                              {"FAKE_NIMBREL_MODE", "linger"},
+                              {"FAKE_NIMBREL_PIDS", wine_path(platform::utf8_of(pids.path()))}},
+                             e2e::kRunnerVariables};
+    platform::Result<platform::Child> run = platform::spawn_child(spec);
+    ASSERT_TRUE(run.ok()) << run.error().describe();
+    run->stdin_pipe().close();
+    std::string out;
+    std::string err;
+    std::thread out_reader([&] { (void)run->stdout_pipe().read_to_end(out); });
+    std::thread err_reader([&] { (void)run->stderr_pipe().read_to_end(err); });
+
+    // Every case holds its home, its nimbrel and the nimbrel's helper.
+    auto noted = [&] {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& note : std::filesystem::directory_iterator(pids.path())) ++n;
+        return n;
+    };
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (noted() < 6 && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(noted(), 6u);
+    EXPECT_EQ(processes_with_environment_entry(pids_entry), 7u) << "the suite and each noted process show on Linux";
+
+    // Wine hands a SIGINT to the program as the console's Ctrl+C.
+    e2e::ExeRun interrupt = e2e::run_program("kill", {"-INT", std::to_string(run->id())});
+    EXPECT_EQ(interrupt.code, 0u) << interrupt.err;
+    // Ended by Ctrl+C: STATUS_CONTROL_C_EXIT, of which Linux sees the low byte.
+    EXPECT_EQ(run->wait().value_or(9999), 0xC000013Au & 0xFFu) << err;
+    out_reader.join();
+    err_reader.join();
+    EXPECT_EQ(out.find(" ... ok"), std::string::npos) << out;
+
+    // A killed process takes a moment to go; the wait only guards against a hang.
+    give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (processes_with_environment_entry(pids_entry) > 0 && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(processes_with_environment_entry(pids_entry), 0u) << "a nimbrel or a helper still runs";
+    for (const auto& note : std::filesystem::directory_iterator(pids.path())) {
+        const std::string home = platform::read_file(note.path()).value_or("");
+        e2e::ExeRun linux_home = e2e::run_program("winepath", {"-u", home});
+        std::string path = linux_home.out.substr(0, linux_home.out.find('\n'));
+        ASSERT_FALSE(path.empty()) << home << linux_home.err;
+        EXPECT_FALSE(std::filesystem::exists(path)) << "the home " << home << " is left";
     }
 }
 

@@ -3,9 +3,12 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <new>
+#include <thread>
 
 #include "platform/fs.hpp"
+#include "platform/leftovers.hpp"
 #include "platform/os.hpp"
 #include "platform/path_text.hpp"
 #include "runner/capture/failure.hpp"
@@ -130,6 +133,59 @@ TEST(CommandForBinaryTest, AnUnsetVariableFailsTheCaseWithAHint) {
     EXPECT_EQ(alone,
               "`TESTRUN_BIN_EXE_nimbrel` is unset\nhint: `TESTRUN_BIN_EXE_*` variables are only provided to "
               "integration tests; make this unit test an integration test to use them");
+}
+
+TEST(RunCommandTest, TheChildTimeoutVariableGivesWholeSecondsOrNoDeadline) {
+    using Timeout = std::optional<std::chrono::seconds>;
+    EXPECT_EQ(intake::child_timeout_variable(), "TESTRUN_CHILD_TIMEOUT");
+    const std::pair<std::optional<std::string>, Timeout> accepted[] = {
+        {std::nullopt, std::chrono::seconds(120)},
+        {"0", Timeout()},
+        {"7", std::chrono::seconds(7)},
+        {"+30", std::chrono::seconds(30)},
+        // Past any run, and still no overflow of the clock.
+        {"18446744073709551615", std::chrono::seconds(100ll * 366 * 24 * 60 * 60)},
+    };
+    for (const auto& [value, timeout] : accepted) {
+        auto got = intake::child_timeout_from(value);
+        ASSERT_TRUE(std::holds_alternative<Timeout>(got)) << value.value_or("<unset>");
+        EXPECT_EQ(std::get<Timeout>(got), timeout) << value.value_or("<unset>");
+    }
+    for (std::string value : {"", "2m", "-1", "1.5", " 3", "18446744073709551616", "\xff"}) {
+        auto got = intake::child_timeout_from(value);
+        ASSERT_TRUE(std::holds_alternative<std::string>(got)) << value;
+        EXPECT_EQ(std::get<std::string>(got), "TESTRUN_CHILD_TIMEOUT is `" + (value == "\xff" ? "\xef\xbf\xbd" : value) +
+                                                  "`, should be a whole number of seconds (0 for no deadline)");
+    }
+}
+
+TEST(RunCommandTest, TheDeadlineHoldsWhileTheInputIsStillBeingWritten) {
+    // A child that never reads and never ends: the writer blocks on a full
+    // pipe. The deadline ends the child, which ends the writer too.
+    intake::TempDirHandle pids = std::move(intake::make_temp_dir()).value();
+    intake::CommandSpec command(selftest::built_program("fake_nimbrel"), {});
+    command.set_env("FAKE_NIMBREL_MODE", "hang").set_env("FAKE_NIMBREL_PIDS", platform::utf8_of(pids.path()));
+    command.set_stdin(std::string(8 * 1024 * 1024, 'q'));
+    // Time for the child to start its helper first: a Windows process may
+    // take seconds to start under emulation on a busy machine.
+    command.time_limit = std::chrono::milliseconds(platform::kWindows ? 15000 : 2500);
+    platform::ignore_broken_pipe_signal();
+    auto [message, report] = failure_of([&] { (void)intake::run_command(command); });
+    EXPECT_EQ(message, "`" + platform::utf8_of(command.program) +
+                           "` ran past its deadline of " + (platform::kWindows ? "15 s" : "2500 ms") +
+                           " (TESTRUN_CHILD_TIMEOUT) and was ended with every process it started");
+    std::size_t noted = 0;
+    for (const fs::directory_entry& note : fs::directory_iterator(pids.path())) {
+        ++noted;
+        std::uint64_t pid = std::stoull(platform::utf8_of(note.path().filename()));
+        // A killed process takes a moment to go; the wait only guards against a hang.
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (platform::process_is_running(pid) && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_FALSE(platform::process_is_running(pid)) << pid;
+    }
+    EXPECT_EQ(noted, 2u) << "the child and its helper";
 }
 
 TEST(RunCommandTest, InputOutputAndExitCodeOfAChild) {
