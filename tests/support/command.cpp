@@ -212,7 +212,7 @@ std::variant<std::optional<std::chrono::seconds>, std::string> child_timeout_fro
     const auto parsed = runner::parse_u64_number(*value);
     const std::uint64_t* seconds = std::get_if<std::uint64_t>(&parsed);
     if (seconds == nullptr) {
-        return std::string(kChildTimeoutVariable) + " is `" + runner::text::decode_lossy(*value) +
+        return std::string(kChildTimeoutVariable) + " is `" + unicode::decode_lossy(*value) +
                "`, should be a whole number of seconds (0 for no deadline)";
     }
     if (*seconds == 0) return Timeout();
