@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "platform/process.hpp"
-#include "runner/text/utf8.hpp"
 #include "tests/support/isolated_home.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "unicode/utf8.hpp"
 
 namespace bench {
 
@@ -28,7 +28,7 @@ std::optional<std::string> spawn_case_failure() {
     command.add_args({"new-alarm", "test-id", "+1h"}).set_stdin("stdin reminder body");
     platform::Result<intake::CommandResult> result = intake::run_command(command);
     if (!result) return "spawn nimbrel: " + result.error().describe();
-    std::string err = runner::text::decode_lossy(result->stderr_bytes);
+    std::string err = unicode::decode_lossy(result->stderr_bytes);
     if (!result->success()) return "expected success; status=" + intake::status_form(result->exit_code) + " stderr=" + err;
     if (err.find("NEW-ALARM-SCHEDULED") == std::string::npos) return "expected scheduled status; stderr=" + err;
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "nimbrel/alarm_store.hpp"
 
 #include "nimbrel/json_line.hpp"
+#include "nimbrel/store_lines.hpp"
 #include "platform/fs.hpp"
 #include "platform/path_text.hpp"
 #include "platform/process.hpp"
@@ -50,26 +51,27 @@ platform::Status append_alarm(const fs::path& directory, const Alarm& alarm, con
     return platform::append_line_locked(directory / kStoreFileName, encode_alarm(alarm), write);
 }
 
-platform::Result<StoredAlarms> read_alarms(const fs::path& directory) {
-    fs::path file = directory / kStoreFileName;
+platform::Result<StoredAlarms> read_alarms(const fs::path& directory, const platform::LockWait& wait) {
+    const fs::path file = directory / kStoreFileName;
     StoredAlarms stored;
-    if (!platform::exists(file)) return stored;
-    platform::Result<std::string> text = platform::read_file(file);
-    if (!text) return std::move(text).error();
-    std::string_view rest = *text;
-    std::size_t line_number = 0;
-    while (!rest.empty()) {
-        std::size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        ++line_number;
-        if (line.empty()) continue;
-        if (std::optional<Alarm> alarm = decode_alarm(line)) {
-            stored.alarms.push_back(std::move(*alarm));
-        } else {
-            stored.malformed_lines.push_back(line_number);
-        }
-    }
+    platform::Result<std::optional<platform::LockedReader>> opened = platform::LockedReader::open(file, wait);
+    if (!opened) return std::move(opened).error();
+    if (!*opened) return stored;
+    platform::LockedReader& reader = **opened;
+    platform::Status read = for_each_line(
+        [&](char* into, std::size_t size) { return reader.read(into, size); }, kLongestAlarmLine,
+        [&](std::size_t number, std::optional<std::string_view> line) {
+            if (!line) {
+                stored.skipped_lines.push_back({number, true});
+            } else if (line->empty()) {
+                return;
+            } else if (std::optional<Alarm> alarm = decode_alarm(*line)) {
+                stored.alarms.push_back(std::move(*alarm));
+            } else {
+                stored.skipped_lines.push_back({number, false});
+            }
+        });
+    if (!read) return std::move(read).error();
     return stored;
 }
 

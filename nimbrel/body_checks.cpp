@@ -3,7 +3,7 @@
 #include <array>
 #include <cctype>
 
-#include "runner/text/utf8.hpp"
+#include "unicode/utf8.hpp"
 
 namespace nimbrel {
 
@@ -45,7 +45,7 @@ std::string normalised_body(std::string_view body) {
 
 std::optional<std::string> body_problem(std::string_view body) {
     if (body.size() > kMaxBodyBytes) return "the body is longer than " + std::to_string(kMaxBodyBytes) + " bytes";
-    if (!runner::text::is_valid_utf8(body)) return std::string("the body is not valid UTF-8 text");
+    if (!unicode::is_valid_utf8(body)) return std::string("the body is not valid UTF-8 text");
     for (char c : body) {
         if (!std::isspace(static_cast<unsigned char>(c))) return std::nullopt;
     }
@@ -53,7 +53,7 @@ std::optional<std::string> body_problem(std::string_view body) {
 }
 
 std::optional<std::string> agent_id_problem(std::string_view agent) {
-    bool fine = !agent.empty() && agent.size() <= 64;
+    bool fine = !agent.empty() && agent.size() <= kMaxAgentIdBytes;
     for (char c : agent) {
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-')) fine = false;
     }

@@ -8,6 +8,7 @@
 namespace nimbrel {
 
 inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
+inline constexpr std::size_t kMaxAgentIdBytes = 64;
 // How much of a body's source is worth reading: the longest body accepted
 // with its line end (CR LF), and one byte more, which tells a source that is
 // too long (one that never ends included) without reading the rest of it.

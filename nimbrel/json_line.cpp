@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "unicode/utf8.hpp"
+
 namespace nimbrel {
 
 namespace {
@@ -29,24 +31,6 @@ void append_escaped(std::string& out, std::string_view text) {
         }
     }
     out += '"';
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 class Reader {
@@ -100,7 +84,7 @@ public:
                     } else if (*cp >= 0xDC00 && *cp <= 0xDFFF) {
                         return std::nullopt;
                     }
-                    append_utf8(out, *cp);
+                    unicode::append_utf8(out, *cp);
                     break;
                 }
                 default: return std::nullopt;

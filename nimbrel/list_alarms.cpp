@@ -21,8 +21,11 @@ CommandOutput list_alarms(const std::vector<std::string>& args, const Surroundin
     if (!stored) return CommandOutput{kExitFailed, {}, "nimbrel: cannot read the alarms: " + stored.error().describe() + "\n"};
 
     CommandOutput output;
-    for (std::size_t line : stored->malformed_lines) {
-        output.err += "nimbrel: skipping malformed line " + std::to_string(line) + " of the alarm store\n";
+    for (const SkippedLine& line : stored->skipped_lines) {
+        const std::string number = std::to_string(line.number);
+        output.err += line.too_long ? "nimbrel: skipping line " + number + " of the alarm store: longer than " +
+                                          std::to_string(kLongestAlarmLine) + " bytes, the longest an alarm can be\n"
+                                    : "nimbrel: skipping malformed line " + number + " of the alarm store\n";
     }
     std::vector<Alarm> alarms = std::move(stored->alarms);
     std::erase_if(alarms, [&](const Alarm& alarm) { return agent && alarm.agent != *agent; });

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "runner/text/utf8.hpp"
+#include "unicode/utf8.hpp"
 
 namespace nimbrel {
 
@@ -20,7 +20,7 @@ void append_escaped_byte(std::string& out, char byte) {
 // sequence's own.
 std::size_t multibyte_length(std::string_view bytes) {
     for (std::size_t length = 2; length <= 4 && length <= bytes.size(); ++length) {
-        if (runner::text::is_valid_utf8(bytes.substr(0, length))) return length;
+        if (unicode::is_valid_utf8(bytes.substr(0, length))) return length;
     }
     return 0;
 }

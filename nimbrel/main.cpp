@@ -61,7 +61,7 @@ Surroundings Surroundings::of_process() {
     around.append = [](const std::filesystem::path& directory, const Alarm& alarm) {
         return append_alarm(directory, alarm);
     };
-    around.read_store = read_alarms;
+    around.read_store = [](const std::filesystem::path& directory) { return read_alarms(directory); };
     return around;
 }
 
@@ -78,8 +78,10 @@ CommandOutput run_nimbrel(const std::vector<std::string>& args, const Surroundin
 }  // namespace nimbrel
 
 int main() {
-    // A reader that went away is a write error to report, not a silent end.
+    // A reader that went away, or a file size limit reached, is a write
+    // error to report, not a silent end.
     platform::ignore_broken_pipe_signal();
+    platform::ignore_file_size_limit_signal();
     std::vector<std::string> args = platform::process_arguments();
     if (!args.empty()) args.erase(args.begin());
     nimbrel::CommandOutput output = nimbrel::run_nimbrel(args, nimbrel::Surroundings::of_process());

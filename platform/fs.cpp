@@ -1,8 +1,11 @@
-// The portable half of the file layer, on std::filesystem.
+// The portable half of the file layer.
 #include "platform/fs.hpp"
 
+#include <cstdlib>
 #include <system_error>
 #include <vector>
+
+#include "platform/tree_removal.hpp"
 
 namespace fs = std::filesystem;
 
@@ -23,33 +26,28 @@ Status create_directories(const fs::path& path) {
         missing.push_back(at);
         if (at == at.parent_path()) break;
     }
-    std::error_code ec;
     for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
         Status made = platform::create_directory(*at);
         // One made meanwhile by another process does as well.
-        if (!made && !(made.error().code == std::errc::file_exists && fs::is_directory(*at, ec))) return made;
+        if (!made && !(made.error().code == std::errc::file_exists && platform::is_directory(*at))) return made;
     }
-    if (!fs::is_directory(path, ec)) {
+    if (!platform::is_directory(path)) {
         return Error::from_code(std::make_error_code(std::errc::not_a_directory)).with_path(path);
     }
     return {};
 }
 
+std::error_code remove_tree_quietly(const fs::path& path) noexcept {
+    void* space = std::malloc(detail::kTreeRemovalSpace);
+    if (space == nullptr) return std::make_error_code(std::errc::not_enough_memory);
+    const std::error_code result = detail::remove_tree_within(path, space);
+    std::free(space);
+    return result;
+}
+
 Status remove_tree(const fs::path& path) {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-    if (ec) return Error::from_code(ec).with_path(path);
+    if (std::error_code error = remove_tree_quietly(path)) return Error::from_code(error).with_path(path);
     return {};
-}
-
-bool exists(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(path, ec);
-}
-
-bool is_regular_file(const fs::path& path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
 }
 
 }  // namespace platform

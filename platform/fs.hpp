@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "platform/result.hpp"
 
@@ -24,11 +26,26 @@ Result<std::filesystem::path> current_directory();
 Status create_directory(const std::filesystem::path& path);
 // Creates a directory and any missing parents; an existing directory is fine.
 Status create_directories(const std::filesystem::path& path);
-// Removes a directory with everything in it.
+// Removes a directory with everything in it, or the file or link at path;
+// nothing there is fine. A link inside is removed as the link: what it points
+// to is never entered. The removal goes on past an entry that fails, and
+// fails with the first error; on Windows a read-only entry loses that
+// attribute first, and a removal that fails is tried again a few times
+// within a second.
 Status remove_tree(const std::filesystem::path& path);
+// The same with nothing but the error's code: it allocates one buffer (a
+// failing allocation is an error too) and never throws, for the ways out of
+// the process.
+std::error_code remove_tree_quietly(const std::filesystem::path& path) noexcept;
 
+// The names of what a directory holds, in no particular order.
+Result<std::vector<std::filesystem::path>> directory_entries(const std::filesystem::path& path);
+
+// What is at a path. A link counts as what it points to; on Windows it
+// counts as itself (a file, or a directory).
 bool exists(const std::filesystem::path& path);
 bool is_regular_file(const std::filesystem::path& path);
+bool is_directory(const std::filesystem::path& path);
 
 // Writes a whole file, creating it (private to the user: 0600 on POSIX) or
 // truncating an existing one.
@@ -51,12 +68,15 @@ using FileWrite = std::function<Result<std::size_t>(std::intptr_t file, std::str
 
 // Appends `line` and a line feed to a file of lines, creating the file when
 // missing (readable and writable by its owner only, where the system has
-// such permissions). Appenders take turns under an exclusive lock on the
-// file; readers are not held up. When the file ends in a partial line (a
-// writer that failed part way), the new line starts with a line feed of its
-// own, so nothing is appended onto the damaged one. On success the line is
-// on the storage device, whole; on any failure the file is cut back to the
-// length it had, and left as it was.
+// such permissions). Anything at the path that is not a regular file is
+// refused, without blocking on it. Appenders take turns under an exclusive
+// lock on the file (waited for up to LockWait's default limit), and readers
+// that take the shared one (platform/locked_reader.hpp) wait for the line to
+// be whole; other readers are not held up. When the file ends in a partial
+// line (a writer that failed part way), the new line starts with a line feed
+// of its own, so nothing is appended onto the damaged one. On success the
+// line is on the storage device, whole; on any failure the file is cut back
+// to the length it had, and left as it was.
 Status append_line_locked(const std::filesystem::path& path, std::string_view line, const FileWrite& write = write_once);
 
 // Text is no path: a path is made from text with path_from_utf8
@@ -65,8 +85,11 @@ Status append_line_locked(const std::filesystem::path& path, std::string_view li
 Status create_directory(const std::string&) = delete;
 Status create_directories(const std::string&) = delete;
 Status remove_tree(const std::string&) = delete;
+std::error_code remove_tree_quietly(const std::string&) = delete;
+Result<std::vector<std::filesystem::path>> directory_entries(const std::string&) = delete;
 bool exists(const std::string&) = delete;
 bool is_regular_file(const std::string&) = delete;
+bool is_directory(const std::string&) = delete;
 Status write_file(const std::string&, std::string_view) = delete;
 Result<std::string> read_file(const std::string&) = delete;
 Result<std::string> read_file(const std::string&, std::size_t) = delete;

@@ -31,7 +31,11 @@ public:
 
     // Each of these is called with the gate held shared.
     std::uint64_t add_directory(std::filesystem::path path);
-    std::filesystem::path take_directory(std::uint64_t token);
+    // The path a token names, or null. Only forget_directory takes the entry
+    // out while the gate is held shared, so the path stays valid until then
+    // without being copied.
+    const std::filesystem::path* find_directory(std::uint64_t token);
+    void forget_directory(std::uint64_t token);
     // A child by its process id, with what ends it (its id on POSIX, a
     // handle of the record's own on Windows).
     void add_child(std::uint64_t id, std::intptr_t native);
@@ -39,22 +43,33 @@ public:
     std::optional<std::intptr_t> take_child(std::uint64_t id);
     bool has_child(std::uint64_t id);
 
-    // Takes the gate for good and everything recorded; nothing on a second
+    // Directories by token; children by process id, with what ends them.
+    using Directories = std::map<std::uint64_t, std::filesystem::path>;
+    using Children = std::vector<std::pair<std::uint64_t, std::intptr_t>>;
+
+    // Takes the gate for good and everything recorded, swapped into the
+    // (empty) arguments, so that nothing is allocated; nothing on a second
     // call from the same thread. Another thread's call never returns.
-    bool begin_end(std::vector<std::intptr_t>& children, std::vector<std::filesystem::path>& directories);
+    bool begin_end(Children& children, Directories& directories) noexcept;
+
+    // Room for removing the directories at the end (platform/tree_removal.hpp),
+    // set aside when the record is made: the end may come for want of memory.
+    // Null when even that could not be had.
+    void* end_space() const { return end_space_; }
 
 private:
+    void* end_space_ = nullptr;
     std::shared_mutex gate_;
     std::atomic<bool> ending_{false};
     std::atomic<std::thread::id> ender_{};
     std::mutex items_lock_;
     std::uint64_t next_token_ = 1;
-    std::map<std::uint64_t, std::filesystem::path> directories_;
-    std::vector<std::pair<std::uint64_t, std::intptr_t>> children_;
+    Directories directories_;
+    Children children_;
 };
 
-// Each operating system's half: ends a recorded child at once and lets it
-// go (closing what the record held of it).
-void end_recorded_child(std::intptr_t process);
+// Each operating system's half: ends every recorded child at once, then
+// lets them go (closing what the record held of them).
+void end_recorded_children(const LeftoverRecord::Children& children);
 
 }  // namespace platform::detail

@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
+#include <type_traits>
 
+#include "platform/console.hpp"
 #include "platform/fs.hpp"
 #include "platform/leftover_record.hpp"
+#include "platform/path_text.hpp"
+#include "platform/tree_removal.hpp"
 
 namespace fs = std::filesystem;
 
@@ -18,12 +22,56 @@ namespace {
 
 void end_leftovers_at_exit() { end_leftovers(); }
 
+// Text for one line: control characters (a line end in a path) as \xNN.
+std::string on_one_line(std::string_view text) {
+    std::string line;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            line += c;
+        } else {
+            constexpr char kHex[] = "0123456789abcdef";
+            line += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+        }
+    }
+    return line;
+}
+
+// No memory for a whole line: it goes in pieces, with the path as the
+// system keeps it where that is text already.
+template <class Native>
+void report_left_behind_in_pieces(const Native& path) noexcept {
+    if constexpr (std::is_same_v<Native, std::string>) {
+        (void)write_std(StdStream::Error, "warning: could not remove the temporary directory \"");
+        (void)write_std(StdStream::Error, path);
+        (void)write_std(StdStream::Error, "\"\n");
+    } else {
+        (void)write_std(StdStream::Error, "warning: could not remove a temporary directory\n");
+    }
+}
+
+// Names on standard error a directory that the end of the process could not
+// remove; standard output, which holds the report, is left as it is.
+void report_left_behind(const fs::path& directory, std::error_code error) noexcept {
+    try {
+        std::string why = Error::from_code(error).describe();
+        // Some systems end their messages with a line end of their own.
+        while (!why.empty() && (why.back() == ' ' || why.back() == '\n' || why.back() == '\r')) why.pop_back();
+        const std::string line = "warning: could not remove the temporary directory \"" +
+                                 on_one_line(utf8_of(directory)) + "\": " + on_one_line(why) + "\n";
+        (void)write_std(StdStream::Error, line);
+    } catch (...) {
+        report_left_behind_in_pieces(directory.native());
+    }
+}
+
 }  // namespace
 
 LeftoverRecord& LeftoverRecord::get() {
     // Never destroyed: it is needed until the very end of the process.
     static LeftoverRecord& record = [] () -> LeftoverRecord& {
         auto* made = new LeftoverRecord;
+        made->end_space_ = std::malloc(kTreeRemovalSpace);
         std::atexit(end_leftovers_at_exit);
         return *made;
     }();
@@ -37,13 +85,15 @@ std::uint64_t LeftoverRecord::add_directory(fs::path path) {
     return token;
 }
 
-fs::path LeftoverRecord::take_directory(std::uint64_t token) {
+const fs::path* LeftoverRecord::find_directory(std::uint64_t token) {
     std::lock_guard lock(items_lock_);
     auto found = directories_.find(token);
-    if (found == directories_.end()) return {};
-    fs::path path = std::move(found->second);
-    directories_.erase(found);
-    return path;
+    return found == directories_.end() ? nullptr : &found->second;
+}
+
+void LeftoverRecord::forget_directory(std::uint64_t token) {
+    std::lock_guard lock(items_lock_);
+    directories_.erase(token);
 }
 
 void LeftoverRecord::add_child(std::uint64_t id, std::intptr_t native) {
@@ -65,16 +115,14 @@ bool LeftoverRecord::has_child(std::uint64_t id) {
     return std::any_of(children_.begin(), children_.end(), [id](const auto& child) { return child.first == id; });
 }
 
-bool LeftoverRecord::begin_end(std::vector<std::intptr_t>& children, std::vector<fs::path>& directories) {
+bool LeftoverRecord::begin_end(Children& children, Directories& directories) noexcept {
     if (ending_.load(std::memory_order_acquire) && ender_.load() == std::this_thread::get_id()) return false;
     gate_.lock();  // kept until the process ends
     ender_.store(std::this_thread::get_id());
     ending_.store(true, std::memory_order_release);
     std::lock_guard lock(items_lock_);
-    for (const auto& [id, native] : children_) children.push_back(native);
-    children_.clear();
-    for (auto& [token, path] : directories_) directories.push_back(std::move(path));
-    directories_.clear();
+    children.swap(children_);
+    directories.swap(directories_);
     return true;
 }
 
@@ -88,28 +136,38 @@ Result<std::uint64_t> create_owned_directory(const fs::path& path) {
     if (record.ending()) {
         return Error{std::make_error_code(std::errc::operation_canceled), "the process is ending", path};
     }
-    if (Status made = platform::create_directory(path); !made) return Error(made.error());
-    return record.add_directory(path);
+    // On the record before it exists: recording may fail for want of
+    // memory, which must not leave a directory that nothing removes.
+    const std::uint64_t token = record.add_directory(path);
+    if (Status made = platform::create_directory(path); !made) {
+        record.forget_directory(token);
+        return Error(made.error());
+    }
+    return token;
 }
 
-void release_owned_directory(std::uint64_t token, bool keep) {
+void release_owned_directory(std::uint64_t token, bool keep) noexcept {
     LeftoverRecord& record = LeftoverRecord::get();
     std::shared_lock gate(record.gate());
-    fs::path path = record.take_directory(token);
-    if (path.empty() || keep) return;
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
+    const fs::path* path = record.find_directory(token);
+    if (path == nullptr) return;
+    // One that cannot go now (no descriptor or memory to spare, a file still
+    // held) stays on the record, and the end of the process tries again.
+    if (keep || !remove_tree_quietly(*path)) record.forget_directory(token);
 }
 
 void end_leftovers() {
-    std::vector<std::intptr_t> children;
-    std::vector<fs::path> directories;
+    // Taken over whole, without allocating: the end may come for want of memory.
+    LeftoverRecord::Children children;
+    LeftoverRecord::Directories directories;
     if (!LeftoverRecord::get().begin_end(children, directories)) return;
     // Children first: a child may still be writing into a directory.
-    for (std::intptr_t child : children) detail::end_recorded_child(child);
-    for (const fs::path& directory : directories) {
-        std::error_code ignored;
-        fs::remove_all(directory, ignored);
+    detail::end_recorded_children(children);
+    void* space = LeftoverRecord::get().end_space();
+    for (const auto& [token, directory] : directories) {
+        const std::error_code error =
+            space != nullptr ? detail::remove_tree_within(directory, space) : remove_tree_quietly(directory);
+        if (error) detail::report_left_behind(directory, error);
     }
 }
 

@@ -5,8 +5,10 @@
 // made with create_owned_directory until they are released. Every way out of
 // the process ends the children and removes the directories first:
 // exit_process, abort_process, a return from main, and, once
-// watch_termination_requests() has run, SIGINT, SIGTERM and SIGHUP (Ctrl+C,
-// Ctrl+Break and a closed console window on Windows). Once the end has begun,
+// watch_termination_requests() has run, every signal another process sends
+// to end this one (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, ...; Ctrl+C,
+// Ctrl+Break and a closed console window on Windows). A child is ended with
+// everything it started (platform/process.hpp). Once the end has begun,
 // nothing more is started or made.
 #pragma once
 
@@ -22,9 +24,12 @@ namespace platform {
 // The token names the record.
 Result<std::uint64_t> create_owned_directory(const std::filesystem::path& path);
 
-// Forgets a recorded directory, removing it with everything in it unless
-// keep is set. Removal errors are ignored.
-void release_owned_directory(std::uint64_t token, bool keep = false);
+// Removes a recorded directory with everything in it (platform/fs.hpp,
+// remove_tree) and forgets it; with keep set, only forgets it. A directory
+// that cannot be removed stays on the record: the end of the process removes
+// it again, and names on standard error, one line each, those that still
+// cannot be removed. Never throws.
+void release_owned_directory(std::uint64_t token, bool keep = false) noexcept;
 
 // Ends every recorded child at once and removes every recorded directory;
 // from then on nothing is started, made or released. The calling thread may
@@ -33,8 +38,10 @@ void release_owned_directory(std::uint64_t token, bool keep = false);
 void end_leftovers();
 
 // Ends the leftovers when the process is asked to terminate, then ends the
-// process as the request would have. Call once, before any other thread
-// starts: on POSIX the requests are then taken by a thread of their own.
+// process as the request would have (with a core dump where that is the
+// signal's default). Call once, before any other thread starts: on POSIX the
+// requests are then taken by a thread of their own. A signal the process
+// was started ignoring stays ignored.
 void watch_termination_requests();
 
 // The operating system's id of this process, and whether the process with

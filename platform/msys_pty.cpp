@@ -24,7 +24,9 @@ bool is_msys_pty_pipe_name(std::string_view name) {
     if (!take(name, "\\msys-") && !take(name, "\\cygwin-")) return false;
     if (!take_run(name, "0123456789abcdefABCDEF")) return false;
     if (!take(name, "-pty") || !take_run(name, "0123456789")) return false;
-    return name == "-from-master" || name == "-to-master";
+    // The emulator opens several pipes per terminal, with roles that differ
+    // between versions; any of them is the terminal.
+    return take(name, "-") && !name.empty();
 }
 
 }  // namespace platform

@@ -7,9 +7,10 @@
 
 namespace platform {
 
-// True for a pipe name such as \msys-1888ae32e00d56aa-pty0-to-master or
-// \cygwin-e022582115c10879-pty4-from-master (UTF-8, as the system reports
-// it, without the \Device\NamedPipe prefix).
+// True for the name of any pipe of such a pseudo-terminal:
+// \msys-<hex>-pty<N>-<role> or \cygwin-<hex>-pty<N>-<role>, whatever the
+// role (to-master, from-master, to-master-nat, ...). The name is UTF-8, as
+// the system reports it, without the \Device\NamedPipe prefix.
 bool is_msys_pty_pipe_name(std::string_view name);
 
 }  // namespace platform

@@ -13,11 +13,11 @@
 #include "runner/entry.hpp"
 #include "runner/run/test_main.hpp"
 #include "runner/termination.hpp"
-#include "runner/text/utf8.hpp"
 #include "tests/support/command.hpp"
 #include "tests/support/expect.hpp"
 #include "tests/support/isolated_home.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "unicode/utf8.hpp"
 
 namespace intake {
 namespace {
@@ -49,8 +49,8 @@ void stdin_body_accepted() {
         command.add_args({"new-alarm", "test-id", "+1h"}).set_stdin("stdin reminder body");
         result = run_nimbrel(command);
     }
-    std::string out = runner::text::decode_lossy(result.stdout_bytes);
-    std::string err = runner::text::decode_lossy(result.stderr_bytes);
+    std::string out = unicode::decode_lossy(result.stdout_bytes);
+    std::string err = unicode::decode_lossy(result.stderr_bytes);
     if (!result.success()) {
         raise_case_failure("expected success; status=" + status_form(result.exit_code) + " stdout=" + out +
                            " stderr=" + err);
@@ -68,7 +68,7 @@ void message_file_body_accepted() {
         command.add_args({"new-alarm", "test-id", "+1h", "--message-file"}).add_arg(message_file);
         result = run_nimbrel(command);
     }
-    std::string err = runner::text::decode_lossy(result.stderr_bytes);
+    std::string err = unicode::decode_lossy(result.stderr_bytes);
     if (!result.success()) {
         raise_case_failure("expected success; status=" + status_form(result.exit_code) + " stderr=" + err);
     }
@@ -83,7 +83,7 @@ void positional_mangled_body_rejected() {
         command.add_args({"new-alarm", "test-id", "+1h", "--", "C:/Program Files/Git/gsd-plan-phase 19"});
         result = run_nimbrel(command);
     }
-    std::string err = runner::text::decode_lossy(result.stderr_bytes);
+    std::string err = unicode::decode_lossy(result.stderr_bytes);
     if (result.success()) raise_case_failure("expected non-zero exit; stderr=" + err);
     if (!contains(err, "MSYS-mangled") && !contains(err, "NEW-ALARM-INVALID")) {
         raise_case_failure("expected rejection diagnostic; stderr=" + err);

@@ -13,6 +13,11 @@ Status write_std(StdStream stream, std::string_view bytes) {
     return posix::write_all_fd(stream == StdStream::Output ? STDOUT_FILENO : STDERR_FILENO, bytes);
 }
 
+// Nothing is held back: every byte is written as it comes.
+Status flush_std(StdStream) { return {}; }
+
+void finish_std_streams() {}
+
 Result<std::string> read_std_input(std::size_t limit) {
     std::string bytes;
     if (Status read = posix::read_to_end_fd(STDIN_FILENO, bytes, limit); !read) return Error(read.error());

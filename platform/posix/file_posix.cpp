@@ -1,16 +1,20 @@
 // POSIX: files written and read through descriptors, so every failure comes
 // back with the system's error code.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "platform/fs.hpp"
 #include "platform/line_append.hpp"
+#include "platform/lock_wait.hpp"
 #include "platform/posix/fd_io.hpp"
 #include "platform/process.hpp"
+#include "platform/regular_file.hpp"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +48,40 @@ Status create_directory(const fs::path& path) {
     if (::chmod(path.c_str(), 0700) != 0) return Error::from_errno(errno).with_path(path);
     return {};
 }
+
+namespace {
+
+// What is at a path, a link followed; nothing when there is nothing.
+std::optional<mode_t> file_type(const fs::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return status.st_mode & S_IFMT;
+}
+
+}  // namespace
+
+Result<std::vector<fs::path>> directory_entries(const fs::path& path) {
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) return Error::from_errno(errno).with_path(path);
+    std::vector<fs::path> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) break;
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) return Error::from_errno(error).with_path(path);
+    return names;
+}
+
+bool exists(const fs::path& path) { return file_type(path).has_value(); }
+
+bool is_regular_file(const fs::path& path) { return file_type(path) == S_IFREG; }
+
+bool is_directory(const fs::path& path) { return file_type(path) == S_IFDIR; }
 
 Status write_file(const fs::path& path, std::string_view bytes) {
     Result<int> fd = open_file(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -129,13 +167,23 @@ Status cut_back(std::intptr_t file, std::uint64_t length) {
 }  // namespace line_append
 
 Status append_line_locked(const fs::path& path, std::string_view line, const FileWrite& write) {
-    Result<int> fd = open_file(path, O_RDWR | O_CREAT | O_APPEND, 0600);
-    if (!fd) return std::move(fd).error();
-    int locked;
-    do {
-        locked = ::flock(*fd, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
-    Status result = locked == 0 ? line_append::append_under_lock(*fd, line, write) : Status(Error::from_errno(errno));
+    // Not blocking on a FIFO or a device at the path, which is refused.
+    Result<int> fd = open_file(path, O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY, 0600);
+    if (!fd) {
+        if (fd.error().code == std::errc::is_a_directory) return not_a_regular_file(path, "a directory");
+        return std::move(fd).error();
+    }
+    Status result = require_regular_file(*fd, path);
+    if (result) {
+        result = wait_for_lock(
+            [&fd]() -> Result<bool> {
+                if (::flock(*fd, LOCK_EX | LOCK_NB) == 0) return true;
+                if (errno == EWOULDBLOCK || errno == EINTR) return false;
+                return Error::from_errno(errno);
+            },
+            LockWait{}, path);
+    }
+    if (result) result = line_append::append_under_lock(*fd, line, write);
     // Closing the descriptor releases the lock.
     ::close(*fd);
     if (!result) return Error(result.error()).with_path(path);

@@ -1,4 +1,4 @@
-// POSIX: ending recorded children, and the termination signals.
+// POSIX: ending recorded children, and the signals that end the process.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -13,31 +13,59 @@ namespace platform {
 
 namespace detail {
 
-void end_recorded_child(std::intptr_t process) {
-    // Still recorded, so not reaped: the id is still this child's.
-    (void)::kill(static_cast<pid_t>(process), SIGKILL);
+void end_recorded_children(const LeftoverRecord::Children& children) {
+    // Each is recorded with what kill() ends it by, its process group when
+    // it leads one. Still recorded means not reaped: the id is still its own.
+    for (const auto& [id, target] : children) (void)::kill(static_cast<pid_t>(target), SIGKILL);
 }
 
 }  // namespace detail
 
 namespace {
 
+// Every signal whose default action ends the process and that another
+// process sends as a request. Left alone: faults that the failing thread
+// raises itself (SEGV, BUS, ILL, FPE, TRAP, SYS, and ABRT from abort, which
+// ends the leftovers on its own way out), SIGPIPE (ignored), and SIGXFSZ
+// (a failed write, ignored where it matters).
 sigset_t termination_signals() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
+    for (int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                              SIGIO, SIGXCPU}) {
+        sigaddset(&set, signal_number);
+    }
+#ifdef SIGPWR
+    sigaddset(&set, SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+    sigaddset(&set, SIGSTKFLT);
+#endif
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) sigaddset(&set, signal_number);
+#endif
+    // A signal that this process was started ignoring (nohup), or that
+    // someone else handles, keeps doing what it did.
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (sigismember(&set, signal_number) != 1) continue;
+        struct sigaction current {};
+        if (::sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) {
+            sigdelset(&set, signal_number);
+        }
+    }
     return set;
 }
 
+// Taken once, before any other thread starts, and only read afterwards.
+sigset_t g_watched;
+
 extern "C" void* take_termination_requests(void*) {
-    const sigset_t set = termination_signals();
     int signal_number = 0;
-    while (::sigwait(&set, &signal_number) != 0) {
+    while (::sigwait(&g_watched, &signal_number) != 0) {
     }
     end_leftovers();
-    // End as the signal would have ended the process.
+    // End as the signal would have ended the process, with a core dump
+    // where that is its default.
     ::signal(signal_number, SIG_DFL);
     sigset_t just_this;
     sigemptyset(&just_this);
@@ -53,15 +81,15 @@ void watch_termination_requests() {
     // Blocked here, before any other thread starts, so every later thread
     // inherits the mask and only the watching thread takes the signals.
     // Children start with an empty mask (spawn_child).
-    const sigset_t set = termination_signals();
-    if (::pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
+    g_watched = termination_signals();
+    if (::pthread_sigmask(SIG_BLOCK, &g_watched, nullptr) != 0) return;
     pthread_attr_t attr;
     if (::pthread_attr_init(&attr) != 0) return;
     (void)::pthread_attr_setstacksize(&attr, 256 * 1024);
     (void)::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     pthread_t watcher;
     if (::pthread_create(&watcher, &attr, take_termination_requests, nullptr) != 0) {
-        ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);  // no watcher: the signals act as they would
+        ::pthread_sigmask(SIG_UNBLOCK, &g_watched, nullptr);  // no watcher: the signals act as they would
     }
     ::pthread_attr_destroy(&attr);
 }

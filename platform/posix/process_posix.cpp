@@ -1,12 +1,17 @@
 // POSIX: child processes through posix_spawn, and the running process.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +94,28 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
     return pointers;
 }
 
+// What kill() is given to end a child: its whole group when it leads one.
+pid_t kill_target(std::intptr_t process, std::intptr_t group) {
+    return group != 0 ? -static_cast<pid_t>(group) : static_cast<pid_t>(process);
+}
+
+// A descriptor that becomes readable when the process ends (Linux 5.3 on),
+// or -1. Close-on-exec, so no other child inherits it.
+int open_process_descriptor(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+// Milliseconds from now until the deadline, rounded up, as poll takes them.
+int poll_timeout(std::chrono::steady_clock::time_point deadline) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
+}
+
 // posix_spawn's C objects, destroyed on every way out.
 struct SpawnSetup {
     posix_spawn_file_actions_t actions;
@@ -105,8 +132,12 @@ struct SpawnSetup {
 
 }  // namespace
 
-Child::Child(std::intptr_t process, PipeEnd stdin_write, PipeEnd stdout_read, PipeEnd stderr_read)
-    : process_(process), stdin_(std::move(stdin_write)), stdout_(std::move(stdout_read)), stderr_(std::move(stderr_read)) {}
+Child::Child(std::intptr_t process, std::intptr_t group, PipeEnd stdin_write, PipeEnd stdout_read, PipeEnd stderr_read)
+    : process_(process),
+      group_(group),
+      stdin_(std::move(stdin_write)),
+      stdout_(std::move(stdout_read)),
+      stderr_(std::move(stderr_read)) {}
 
 std::uint64_t Child::id() const { return static_cast<std::uint64_t>(process_); }
 
@@ -116,7 +147,9 @@ Child::~Child() = default;
 
 // A child that has ended is reaped only while the gate of the leftover
 // record is held, and leaves the record at once: so its id, which may be
-// reused once reaped, is killed only while it is still this child's.
+// reused once reaped, is killed only while it is still this child's. Its
+// group is ended just before: a group's id stays the child's while the
+// child is there to be reaped, and only then.
 Result<std::uint32_t> Child::wait() {
     if (exit_code_) return *exit_code_;
     siginfo_t info{};
@@ -141,9 +174,52 @@ Result<std::optional<std::uint32_t>> Child::try_wait() {
     return std::optional<std::uint32_t>(*code);
 }
 
+Result<bool> Child::wait_until(std::chrono::steady_clock::time_point deadline) {
+    if (exit_code_) return true;
+    if (deadline == std::chrono::steady_clock::time_point::max()) {
+        siginfo_t info{};
+        while (::waitid(P_PID, static_cast<id_t>(process_), &info, WEXITED | WNOWAIT) != 0) {
+            if (errno != EINTR) return Error::from_errno(errno);
+        }
+        return true;
+    }
+    // Not yet reaped, so the id is still this child's.
+    if (int pidfd = open_process_descriptor(static_cast<pid_t>(process_)); pidfd >= 0) {
+        for (;;) {
+            pollfd ended{pidfd, POLLIN, 0};
+            int r = ::poll(&ended, 1, poll_timeout(deadline));
+            if (r > 0 || (r == 0 && std::chrono::steady_clock::now() >= deadline)) {
+                ::close(pidfd);
+                return r > 0;
+            }
+            if (r < 0 && errno != EINTR) {
+                int error = errno;
+                ::close(pidfd);
+                return Error::from_errno(error);
+            }
+        }
+    }
+    // Without process descriptors: look again after pauses that grow.
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        siginfo_t info{};
+        int r = ::waitid(P_PID, static_cast<id_t>(process_), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (r < 0 && errno != EINTR) return Error::from_errno(errno);
+        if (r == 0 && info.si_pid != 0) return true;
+        auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        ::usleep(static_cast<useconds_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                             std::min<std::chrono::steady_clock::duration>(pause, deadline - now))
+                                             .count()));
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+}
+
 Result<std::uint32_t> Child::reap() {
     detail::LeftoverRecord& record = detail::LeftoverRecord::get();
     std::shared_lock gate(record.gate());
+    // Whatever the child started and left running in its group goes with it.
+    if (group_ != 0) (void)::kill(kill_target(process_, group_), SIGKILL);
     int status = 0;
     pid_t r;
     do {
@@ -161,7 +237,7 @@ Status Child::kill() {
     detail::LeftoverRecord& record = detail::LeftoverRecord::get();
     std::shared_lock gate(record.gate());
     if (!record.has_child(static_cast<std::uint64_t>(process_))) return {};  // reaped already
-    if (::kill(static_cast<pid_t>(process_), SIGKILL) != 0) return Error::from_errno(errno);
+    if (::kill(kill_target(process_, group_), SIGKILL) != 0) return Error::from_errno(errno);
     return {};
 }
 
@@ -185,17 +261,25 @@ Result<Child> spawn_child(const ChildSpec& child) {
     }
     if (child.stdout_closed) out->read.close();
 
+    if (child.shares_standard_streams) {
+        in->write.close();
+        out->read.close();
+        err->read.close();
+    }
+
     SpawnSetup setup;
     // dup2 onto 0, 1 and 2 clears close-on-exec there. Everything above is
     // closed in the child: not only this process's own descriptors, which
     // are all close-on-exec, but also any that it inherited without the flag.
-    ::posix_spawn_file_actions_adddup2(&setup.actions, static_cast<int>(in->read.native()), STDIN_FILENO);
-    if (child.stdout_closed) {
-        ::posix_spawn_file_actions_addclose(&setup.actions, STDOUT_FILENO);
-    } else {
-        ::posix_spawn_file_actions_adddup2(&setup.actions, static_cast<int>(out->write.native()), STDOUT_FILENO);
+    if (!child.shares_standard_streams) {
+        ::posix_spawn_file_actions_adddup2(&setup.actions, static_cast<int>(in->read.native()), STDIN_FILENO);
+        if (child.stdout_closed) {
+            ::posix_spawn_file_actions_addclose(&setup.actions, STDOUT_FILENO);
+        } else {
+            ::posix_spawn_file_actions_adddup2(&setup.actions, static_cast<int>(out->write.native()), STDOUT_FILENO);
+        }
+        ::posix_spawn_file_actions_adddup2(&setup.actions, static_cast<int>(err->write.native()), STDERR_FILENO);
     }
-    ::posix_spawn_file_actions_adddup2(&setup.actions, static_cast<int>(err->write.native()), STDERR_FILENO);
     ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
     if (child.working_directory) ::posix_spawn_file_actions_addchdir_np(&setup.actions, child.working_directory->c_str());
 
@@ -207,7 +291,13 @@ Result<Child> spawn_child(const ChildSpec& child) {
     sigemptyset(&no_mask);
     ::posix_spawnattr_setsigdefault(&setup.attr, &defaults);
     ::posix_spawnattr_setsigmask(&setup.attr, &no_mask);
-    ::posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (child.own_group) {
+        // A group of its own, led by the child: its id is the child's.
+        ::posix_spawnattr_setpgroup(&setup.attr, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    ::posix_spawnattr_setflags(&setup.attr, flags);
 
     std::vector<std::string> argv_texts;
     argv_texts.reserve(child.args.size() + 1);
@@ -227,10 +317,12 @@ Result<Child> spawn_child(const ChildSpec& child) {
     pid_t pid = 0;
     int rc = ::posix_spawnp(&pid, argv_texts[0].c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
     if (rc != 0) return Error::from_errno(rc).with_path(child.program);
-    record.add_child(static_cast<std::uint64_t>(pid), pid);
+    const std::intptr_t group = child.own_group ? pid : 0;
+    // The record ends the child as kill() does: with its group.
+    record.add_child(static_cast<std::uint64_t>(pid), kill_target(pid, group));
     gate.unlock();
 
-    return Child(pid, std::move(in->write), std::move(out->read), std::move(err->read));
+    return Child(pid, group, std::move(in->write), std::move(out->read), std::move(err->read));
 }
 
 std::vector<std::string> process_arguments() {
@@ -268,6 +360,8 @@ Result<fs::path> current_executable_path() {
 std::string_view executable_suffix() { return ""; }
 
 void ignore_broken_pipe_signal() { ::signal(SIGPIPE, SIG_IGN); }
+
+void ignore_file_size_limit_signal() { ::signal(SIGXFSZ, SIG_IGN); }
 
 void exit_process(int status) {
     end_leftovers();

@@ -9,10 +9,17 @@ namespace platform {
 
 namespace {
 
+// The module's whole path, however long: a path that fills the buffer may
+// have been cut (and ends in a NUL), so it is asked for again with more room.
 std::string module_path(HMODULE module) {
-    wchar_t path[MAX_PATH];
-    DWORD n = ::GetModuleFileNameW(module, path, MAX_PATH);
-    return n == 0 ? std::string() : windows::utf8_from_wide(std::wstring_view(path, n));
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) return windows::utf8_from_wide(std::wstring_view(path.data(), n));
+        if (path.size() >= 32 * 1024) return {};  // longer than any path the system allows
+        path.resize(path.size() * 2);
+    }
 }
 
 // The exported name of the function at code address rva in the module at

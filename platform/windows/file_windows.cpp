@@ -1,12 +1,18 @@
 // Windows: files through handles, so every failure comes back with the
-// system's error code. No file is ever opened for sharing with deletion: a
-// deleted file that someone still holds stays listed, and removing its
-// directory then fails (or, under some emulators, never ends).
+// system's error code, and the path it names in its ordinary form; the system
+// gets every path in the extended-length form (platform/windows/long_path.hpp).
+// No file is ever opened for sharing with deletion: a deleted file that
+// someone still holds stays listed, and removing its directory then fails
+// (or, under some emulators, never ends).
 #include <algorithm>
 #include <vector>
 
 #include "platform/fs.hpp"
 #include "platform/line_append.hpp"
+#include "platform/lock_wait.hpp"
+#include "platform/regular_file.hpp"
+#include "platform/windows/append_lock.hpp"
+#include "platform/windows/long_path.hpp"
 #include "platform/windows/win32.hpp"
 
 namespace fs = std::filesystem;
@@ -21,11 +27,26 @@ using windows::UniqueHandle;
 namespace {
 
 Result<UniqueHandle> open_file(const fs::path& path, DWORD access, DWORD disposition) {
-    HANDLE handle = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = ::CreateFileW(windows::extended_path(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return last_error().with_path(path);
     return UniqueHandle(handle);
 }
+
+// A file opened for writing from its start, created when missing and cut to
+// nothing when not. CREATE_ALWAYS would refuse an existing hidden or system
+// file (a log file a user hid), so the file is opened as it is, then cut; a
+// device (NUL) has nothing to cut.
+Result<UniqueHandle> create_or_truncate(const fs::path& path) {
+    Result<UniqueHandle> file = open_file(path, GENERIC_WRITE, OPEN_ALWAYS);
+    if (!file) return file;
+    if (::GetFileType(file->get()) == FILE_TYPE_DISK && !::SetEndOfFile(file->get())) {
+        return last_error().with_path(path);
+    }
+    return file;
+}
+
+DWORD attributes_of(const fs::path& path) { return ::GetFileAttributesW(windows::extended_path(path).c_str()); }
 
 using GetTempPath2Fn = DWORD(WINAPI*)(DWORD, LPWSTR);
 
@@ -37,32 +58,88 @@ DWORD system_temp_path(DWORD size, wchar_t* buffer) {
     return get_temp_path2 != nullptr ? get_temp_path2(size, buffer) : ::GetTempPathW(size, buffer);
 }
 
+// The first of the variables the temporary-path service reads that is set
+// and not empty, in its order; empty when none is.
+std::wstring temp_variable() {
+    for (const wchar_t* name : {L"TMP", L"TEMP", L"USERPROFILE"}) {
+        std::wstring value(MAX_PATH, L'\0');
+        DWORD n = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+        if (n >= value.size()) {
+            value.resize(n);
+            n = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+        }
+        if (n > 0 && n < value.size()) return value.substr(0, n);
+    }
+    return {};
+}
+
 }  // namespace
 
 Status create_directory(const fs::path& path) {
     // The new directory takes the protection of its parent: in the user's
     // temporary directory, only the user may enter it.
-    if (!::CreateDirectoryW(path.c_str(), nullptr)) return last_error().with_path(path);
+    if (!::CreateDirectoryW(windows::extended_path(path).c_str(), nullptr)) return last_error().with_path(path);
     return {};
+}
+
+Result<std::vector<fs::path>> directory_entries(const fs::path& path) {
+    const std::wstring pattern = windows::extended_path(path) + L"\\*";
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    std::vector<fs::path> names;
+    if (search == INVALID_HANDLE_VALUE) {
+        if (::GetLastError() == ERROR_FILE_NOT_FOUND) return names;
+        return last_error().with_path(path);
+    }
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (name != L"." && name != L"..") names.emplace_back(name);
+    } while (::FindNextFileW(search, &found));
+    const DWORD error = ::GetLastError();
+    ::FindClose(search);
+    if (error != ERROR_NO_MORE_FILES) return windows::win32_error(error).with_path(path);
+    return names;
+}
+
+bool exists(const fs::path& path) { return attributes_of(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool is_regular_file(const fs::path& path) {
+    const DWORD attributes = attributes_of(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool is_directory(const fs::path& path) {
+    const DWORD attributes = attributes_of(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 Result<fs::path> temp_directory() {
     std::vector<wchar_t> buffer(MAX_PATH + 1);
+    std::wstring dir;
     for (;;) {
         DWORD n = system_temp_path(static_cast<DWORD>(buffer.size()), buffer.data());
-        if (n == 0) return last_error();
+        if (n == 0) {
+            const DWORD error = ::GetLastError();
+            // The service refuses a directory past MAX_PATH, which the rest
+            // of the layer handles: it is taken from where the service
+            // would have taken it.
+            dir = error == ERROR_FILENAME_EXCED_RANGE ? temp_variable() : std::wstring();
+            if (dir.empty()) return windows::win32_error(error);
+            break;
+        }
         if (n < buffer.size()) {
-            std::wstring dir(buffer.data(), n);
-            // The service ends the path with a separator; a root keeps its own.
-            while (dir.size() > 3 && (dir.back() == L'\\' || dir.back() == L'/')) dir.pop_back();
-            return fs::path(dir);
+            dir.assign(buffer.data(), n);
+            break;
         }
         buffer.resize(n + 1);
     }
+    // The service ends the path with a separator; a root keeps its own.
+    while (dir.size() > 3 && (dir.back() == L'\\' || dir.back() == L'/')) dir.pop_back();
+    return fs::path(dir);
 }
 
 Status write_file(const fs::path& path, std::string_view bytes) {
-    Result<UniqueHandle> file = open_file(path, GENERIC_WRITE, CREATE_ALWAYS);
+    Result<UniqueHandle> file = create_or_truncate(path);
     if (!file) return std::move(file).error();
     if (Status written = windows::write_all_handle(file->get(), bytes); !written) {
         return Error(written.error()).with_path(path);
@@ -144,22 +221,28 @@ Status cut_back(std::intptr_t file, std::uint64_t length) {
 
 Status append_line_locked(const fs::path& path, std::string_view line, const FileWrite& write) {
     Result<UniqueHandle> file = open_file(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
-    if (!file) return std::move(file).error();
-    // Windows locks are mandatory: a lock on the data would stop readers
-    // too. The appenders lock one byte far past any real end instead.
-    OVERLAPPED lock_at{};
-    lock_at.Offset = 0xFFFFFFFFu;
-    lock_at.OffsetHigh = 0x7FFFFFFFu;
-    if (!::LockFileEx(file->get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock_at)) return last_error().with_path(path);
-    Status result = line_append::append_under_lock(as_intptr(file->get()), line, write);
-    OVERLAPPED unlock_at = lock_at;
-    ::UnlockFileEx(file->get(), 0, 1, 0, &unlock_at);
+    if (!file) {
+        // A directory cannot be opened this way at all.
+        const DWORD attributes = ::GetFileAttributesW(windows::extended_path(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return not_a_regular_file(path, "a directory");
+        }
+        return std::move(file).error();
+    }
+    if (Status regular = require_regular_file(as_intptr(file->get()), path); !regular) return regular;
+    HANDLE handle = file->get();
+    if (Status locked = wait_for_lock([handle] { return windows::try_append_lock(handle, true); }, LockWait{}, path);
+        !locked) {
+        return locked;
+    }
+    Status result = line_append::append_under_lock(as_intptr(handle), line, write);
+    windows::release_append_lock(handle);
     if (!result) return Error(result.error()).with_path(path);
     return {};
 }
 
 Result<OutputFile> OutputFile::create(const fs::path& path) {
-    Result<UniqueHandle> file = open_file(path, GENERIC_WRITE, CREATE_ALWAYS);
+    Result<UniqueHandle> file = create_or_truncate(path);
     if (!file) return std::move(file).error();
     return OutputFile(as_intptr(file->release()));
 }

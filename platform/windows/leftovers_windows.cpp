@@ -1,20 +1,35 @@
 // Windows: ending recorded children, and the console's termination
 // requests.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "platform/end_children.hpp"
 #include "platform/leftover_record.hpp"
 #include "platform/leftovers.hpp"
+#include "platform/windows/recorded_child.hpp"
 #include "platform/windows/win32.hpp"
 
 namespace platform {
 
 namespace detail {
 
-void end_recorded_child(std::intptr_t process) {
-    HANDLE handle = windows::as_handle(process);
-    ::TerminateProcess(handle, 1);
-    // A process lets go of its files only once it has ended: wait a while,
-    // so that its directories can be removed.
-    ::WaitForSingleObject(handle, 5000);
-    ::CloseHandle(handle);
+void end_recorded_children(const LeftoverRecord::Children& children) {
+    // A process lets go of its files only once it has ended: they are waited
+    // for a while, so that their directories can be removed, but within one
+    // budget for all, which leaves time for the removal before a closed
+    // console's 5 s are up.
+    end_all_then_wait(
+        children, std::chrono::steady_clock::now() + std::chrono::seconds(3),
+        [](const auto& entry) { windows::recorded_child(entry.second)->terminate(); },
+        [](const auto& entry, std::chrono::steady_clock::time_point deadline) {
+            windows::RecordedChild* child = windows::recorded_child(entry.second);
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            ::WaitForSingleObject(child->process, static_cast<DWORD>(std::max<std::int64_t>(left.count(), 0)));
+            child->close();
+            delete child;
+        });
 }
 
 }  // namespace detail

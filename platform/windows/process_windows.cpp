@@ -6,10 +6,13 @@
 #include <shared_mutex>
 
 #include "platform/command_line.hpp"
+#include "platform/console.hpp"
 #include "platform/leftover_record.hpp"
 #include "platform/leftovers.hpp"
 #include "platform/process.hpp"
+#include "platform/windows/recorded_child.hpp"
 #include "platform/windows/win32.hpp"
+#include "platform/windows_path_text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -87,24 +90,57 @@ std::wstring child_environment_block(const EnvOverrides& overrides, const std::v
     return block;
 }
 
-// The program to start. A path with a directory in it is run as it is,
-// relative to the current directory when it is relative; a bare name is
-// looked up where Windows looks for programs, as a POSIX PATH search does.
-Result<std::wstring> program_to_run(const fs::path& program) {
-    std::wstring text = program.wstring();
-    if (text.empty()) return windows::win32_error(ERROR_FILE_NOT_FOUND).with_path(program);
+// The full form of a path, relative to the current directory when it is
+// relative. An extended-length path (\\?\) is taken as it is, as its form asks.
+Result<std::wstring> full_path(const std::wstring& path) {
+    if (path.rfind(L"\\\\?\\", 0) == 0) return path;
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
-        DWORD n;
-        if (program.has_parent_path() || program.has_root_name()) {
-            n = ::GetFullPathNameW(text.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-        } else {
-            n = ::SearchPathW(nullptr, text.c_str(), L".exe", static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-        }
-        if (n == 0) return last_error().with_path(program);
+        DWORD n = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (n == 0) return last_error();
         if (n < buffer.size()) return std::wstring(buffer.data(), n);
         buffer.resize(n + 1);
     }
+}
+
+// A bare program name, looked for in the directories of PATH alone and in
+// their order, as a shell looks (SearchPathW would try the current directory
+// and the system's own first). ".exe" is added to a name without extension.
+Result<std::wstring> search_path(const fs::path& program) {
+    std::wstring name = program.native();
+    if (!program.has_extension()) name += L".exe";
+    const std::wstring path = wide_from_utf8(get_env("PATH").value_or(""));
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = std::min(path.find(L';', start), path.size());
+        std::wstring dir = path.substr(start, end - start);
+        start = end + 1;
+        std::erase(dir, L'"');  // a shell takes a quoted entry without its quotes
+        if (dir.empty()) continue;
+        if (dir.back() != L'\\' && dir.back() != L'/') dir += L'\\';
+        const std::wstring candidate = dir + name;
+        const DWORD attributes = ::GetFileAttributesW(candidate.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            return full_path(candidate);
+        }
+    }
+    return windows::win32_error(ERROR_FILE_NOT_FOUND);
+}
+
+// The program to start: a path with a directory in it as it is (against the
+// current directory when relative), a bare name from PATH. A batch file is
+// refused: Windows would start it through cmd.exe, which reads the command
+// line again by rules of its own, so that an argument could become a command.
+Result<std::wstring> program_to_run(const fs::path& program) {
+    if (program.empty()) return windows::win32_error(ERROR_FILE_NOT_FOUND).with_path(program);
+    Result<std::wstring> resolved =
+        program.has_parent_path() || program.has_root_name() ? full_path(program.native()) : search_path(program);
+    if (!resolved) return std::move(resolved).error().with_path(program);
+    if (is_batch_file_name(utf8_from_wide(*resolved))) {
+        return Error{std::make_error_code(std::errc::executable_format_error),
+                     "a batch file runs through cmd.exe, which would read its arguments as commands; start the program itself",
+                     fs::path(*resolved)};
+    }
+    return resolved;
 }
 
 struct PipePair {
@@ -157,15 +193,51 @@ private:
     LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
+// A job that ends its processes once its last handle is closed, or nothing
+// where the system refuses one. Its processes' children join it too.
+UniqueHandle make_job() {
+    UniqueHandle job(::CreateJobObjectW(nullptr, nullptr));
+    if (!job.valid()) return {};
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) return {};
+    return job;
+}
+
+// An inheritable copy of one of this process's standard handles, for a
+// child that shares them.
+UniqueHandle inheritable_copy(DWORD which) {
+    HANDLE own = ::GetStdHandle(which);
+    HANDLE copy = nullptr;
+    if (own == nullptr || own == INVALID_HANDLE_VALUE ||
+        !::DuplicateHandle(::GetCurrentProcess(), own, ::GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+        return {};
+    }
+    return UniqueHandle(copy);
+}
+
+HANDLE duplicate_for_record(HANDLE handle) {
+    HANDLE copy = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        return nullptr;
+    }
+    return copy;
+}
+
 }  // namespace
 
-Child::Child(std::intptr_t process, PipeEnd stdin_write, PipeEnd stdout_read, PipeEnd stderr_read)
-    : process_(process), stdin_(std::move(stdin_write)), stdout_(std::move(stdout_read)), stderr_(std::move(stderr_read)) {}
+Child::Child(std::intptr_t process, std::intptr_t group, PipeEnd stdin_write, PipeEnd stdout_read, PipeEnd stderr_read)
+    : process_(process),
+      group_(group),
+      stdin_(std::move(stdin_write)),
+      stdout_(std::move(stdout_read)),
+      stderr_(std::move(stderr_read)) {}
 
 std::uint64_t Child::id() const { return ::GetProcessId(as_handle(process_)); }
 
 Child::Child(Child&& other) noexcept
     : process_(std::exchange(other.process_, 0)),
+      group_(std::exchange(other.group_, 0)),
       exit_code_(other.exit_code_),
       stdin_(std::move(other.stdin_)),
       stdout_(std::move(other.stdout_)),
@@ -174,7 +246,9 @@ Child::Child(Child&& other) noexcept
 Child& Child::operator=(Child&& other) noexcept {
     if (this != &other) {
         if (process_ != 0) ::CloseHandle(as_handle(process_));
+        if (group_ != 0) ::CloseHandle(as_handle(group_));
         process_ = std::exchange(other.process_, 0);
+        group_ = std::exchange(other.group_, 0);
         exit_code_ = other.exit_code_;
         stdin_ = std::move(other.stdin_);
         stdout_ = std::move(other.stdout_);
@@ -185,6 +259,7 @@ Child& Child::operator=(Child&& other) noexcept {
 
 Child::~Child() {
     if (process_ != 0) ::CloseHandle(as_handle(process_));
+    if (group_ != 0) ::CloseHandle(as_handle(group_));
 }
 
 Result<std::uint32_t> Child::wait() {
@@ -193,15 +268,32 @@ Result<std::uint32_t> Child::wait() {
     return reap();
 }
 
-// A child that has ended leaves the leftover record, which closes its own
-// handle of it.
+Result<bool> Child::wait_until(std::chrono::steady_clock::time_point deadline) {
+    if (exit_code_) return true;
+    for (;;) {
+        DWORD timeout = INFINITE;
+        if (deadline != std::chrono::steady_clock::time_point::max()) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            timeout = static_cast<DWORD>(std::clamp<decltype(left)>(left, 0, INFINITE - 1));
+        }
+        DWORD waited = ::WaitForSingleObject(as_handle(process_), timeout);
+        if (waited == WAIT_OBJECT_0) return true;
+        if (waited != WAIT_TIMEOUT) return last_error();
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+    }
+}
+
+// A child that has ended takes what is left of its job with it, and leaves
+// the leftover record, which closes its own handles of it.
 Result<std::uint32_t> Child::reap() {
     DWORD code = 0;
     if (!::GetExitCodeProcess(as_handle(process_), &code)) return last_error();
+    if (group_ != 0) ::TerminateJobObject(as_handle(group_), 1);
     detail::LeftoverRecord& record = detail::LeftoverRecord::get();
     std::shared_lock gate(record.gate());
     if (std::optional<std::intptr_t> recorded = record.take_child(::GetProcessId(as_handle(process_)))) {
-        ::CloseHandle(as_handle(*recorded));
+        windows::recorded_child(*recorded)->close();
+        delete windows::recorded_child(*recorded);
     }
     exit_code_ = code;
     return *exit_code_;
@@ -220,8 +312,9 @@ Result<std::optional<std::uint32_t>> Child::try_wait() {
 }
 
 Status Child::kill() {
-    // The handle keeps the process object, so this is safe from any thread
-    // at any time.
+    // The handles keep the process and job objects, so this is safe from any
+    // thread at any time.
+    if (group_ != 0 && ::TerminateJobObject(as_handle(group_), 1)) return {};
     if (!::TerminateProcess(as_handle(process_), 1)) {
         // A child that has ended already cannot be terminated; that is no error.
         if (::WaitForSingleObject(as_handle(process_), 0) == WAIT_OBJECT_0) return {};
@@ -251,6 +344,14 @@ Result<Child> spawn_child(const ChildSpec& child) {
     if (child.stdout_closed) {
         out->write.reset();
         out->read.reset();
+    }
+    if (child.shares_standard_streams) {
+        in->read = inheritable_copy(STD_INPUT_HANDLE);
+        in->write.reset();
+        out->write = inheritable_copy(STD_OUTPUT_HANDLE);
+        out->read.reset();
+        err->write = inheritable_copy(STD_ERROR_HANDLE);
+        err->read.reset();
     }
     HANDLE inherited[3];
     std::size_t count = 0;
@@ -283,23 +384,34 @@ Result<Child> spawn_child(const ChildSpec& child) {
     if (record.ending()) {
         return Error{std::make_error_code(std::errc::operation_canceled), "the process is ending", child.program};
     }
+    // A job of its own, joined before the child runs a single instruction,
+    // so that everything it starts is in the job too.
+    UniqueHandle job = child.own_group ? make_job() : UniqueHandle();
+    DWORD flags = EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT | (job.valid() ? CREATE_SUSPENDED : 0);
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(program->c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                          EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT, environment.data(),
+    if (!::CreateProcessW(program->c_str(), command_line.data(), nullptr, nullptr, TRUE, flags, environment.data(),
                           child.working_directory ? child.working_directory->c_str() : nullptr,
                           &startup.StartupInfo, &info)) {
         return last_error().with_path(child.program);
     }
+    // Where the system refuses the job (an older Windows inside a job of a
+    // CI runner), the child is ended alone, as before.
+    if (job.valid() && !::AssignProcessToJobObject(job.get(), info.hProcess)) job.reset();
+    if (flags & CREATE_SUSPENDED) ::ResumeThread(info.hThread);
     ::CloseHandle(info.hThread);
-    HANDLE recorded = nullptr;
-    if (::DuplicateHandle(::GetCurrentProcess(), info.hProcess, ::GetCurrentProcess(), &recorded, 0, FALSE,
-                          DUPLICATE_SAME_ACCESS)) {
-        record.add_child(info.dwProcessId, as_intptr(recorded));
+    auto* recorded = new windows::RecordedChild{duplicate_for_record(info.hProcess),
+                                                job.valid() ? duplicate_for_record(job.get()) : nullptr};
+    if (recorded->process != nullptr) {
+        record.add_child(info.dwProcessId, reinterpret_cast<std::intptr_t>(recorded));
+    } else {
+        recorded->close();
+        delete recorded;
     }
     gate.unlock();
     // The child's ends close here as the pairs go out of scope: from now on
     // only the child holds them.
-    return Child(as_intptr(info.hProcess), pipe_end(in->write), pipe_end(out->read), pipe_end(err->read));
+    return Child(as_intptr(info.hProcess), as_intptr(job.release()), pipe_end(in->write), pipe_end(out->read),
+                 pipe_end(err->read));
 }
 
 std::vector<std::string> process_arguments() {
@@ -354,8 +466,11 @@ std::string_view executable_suffix() { return ".exe"; }
 // Windows has no broken-pipe signal: such a write fails with an error.
 void ignore_broken_pipe_signal() {}
 
+void ignore_file_size_limit_signal() {}
+
 void exit_process(int status) {
     end_leftovers();
+    finish_std_streams();
     std::fflush(nullptr);
     ::ExitProcess(static_cast<UINT>(status));
 }

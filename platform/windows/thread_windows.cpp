@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/system_function.hpp"
 #include "platform/thread.hpp"
 #include "platform/windows/win32.hpp"
 
@@ -35,8 +36,8 @@ using GetThreadDescriptionFn = HRESULT(WINAPI*)(HANDLE, PWSTR*);
 
 // Looked up at run time: older systems lack these functions.
 template <class Fn>
-Fn kernel32_function(const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), name)));
+Fn thread_function(const char* name) {
+    return reinterpret_cast<Fn>(system_function(name));
 }
 
 }  // namespace
@@ -112,14 +113,14 @@ bool is_resource_exhausted(std::error_code code) {
 std::uint64_t current_thread_id() { return ::GetCurrentThreadId(); }
 
 void set_current_thread_os_name(std::string_view name) {
-    static const auto set_description = kernel32_function<SetThreadDescriptionFn>("SetThreadDescription");
+    static const auto set_description = thread_function<SetThreadDescriptionFn>("SetThreadDescription");
     if (set_description == nullptr) return;
     std::wstring wide = windows::wide_from_utf8(name);
     (void)set_description(::GetCurrentThread(), wide.c_str());
 }
 
 std::optional<std::string> current_thread_os_name() {
-    static const auto get_description = kernel32_function<GetThreadDescriptionFn>("GetThreadDescription");
+    static const auto get_description = thread_function<GetThreadDescriptionFn>("GetThreadDescription");
     if (get_description == nullptr) return std::nullopt;
     PWSTR description = nullptr;
     if (!SUCCEEDED(get_description(::GetCurrentThread(), &description)) || description == nullptr) return std::nullopt;

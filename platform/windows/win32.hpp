@@ -25,14 +25,10 @@
 
 namespace platform::windows {
 
-// UTF-8 to UTF-16; an invalid sequence becomes U+FFFD, except the
-// three-byte form of a lone surrogate (see utf8_from_wide), which goes back
-// to that surrogate.
+// Text as the layer hands it out (UTF-8, or WTF-8 where the system's text
+// is not valid UTF-16: unicode/wtf8.hpp) to UTF-16 and back. The way there
+// and back keeps every UTF-16 string as it was, lone surrogates included.
 std::wstring wide_from_utf8(std::string_view text);
-
-// UTF-16 to UTF-8. A lone surrogate (text that is not valid UTF-16) is kept
-// as its three-byte form, which no UTF-8 check accepts, so callers that
-// validate UTF-8 see it as not valid Unicode.
 std::string utf8_from_wide(std::wstring_view text);
 
 // A Win32 error code as an Error (system category: Win32 codes).

@@ -12,7 +12,7 @@ namespace runner {
 
 namespace {
 
-[[noreturn]] void last_words() {
+void report_last_words() {
     // Nothing else may write from here on, so the last words stay whole.
     seize_real_streams();
     if (SinkRef sink = detach_sink()) (void)write_real_stdout(sink->contents());
@@ -34,6 +34,14 @@ namespace {
             report_failure("the process was terminated without an active failure",
                            SourcePosition::from(std::source_location::current()));
         }
+    }
+}
+
+[[noreturn]] void last_words() {
+    try {
+        report_last_words();
+    } catch (...) {
+        // No memory left to report with: the leftovers go all the same.
     }
     platform::abort_process();
 }

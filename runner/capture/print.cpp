@@ -62,6 +62,11 @@ platform::Status write_real_stdout(std::string_view bytes) { return write_real(p
 
 platform::Status write_real_stderr(std::string_view bytes) { return write_real(platform::StdStream::Error, bytes); }
 
+platform::Status flush_real_stdout() {
+    std::lock_guard lock(real_streams_lock());
+    return platform::flush_std(platform::StdStream::Output);
+}
+
 void seize_real_streams() { real_streams_lock().lock(); }
 
 void route_standard_streams() {

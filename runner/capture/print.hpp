@@ -22,6 +22,9 @@ void route_standard_streams();
 // and with the last words of a failure that cannot propagate.
 platform::Status write_real_stdout(std::string_view bytes);
 platform::Status write_real_stderr(std::string_view bytes);
+// Writes out what the real standard output holds back (an unfinished
+// character on a console), under the same lock.
+platform::Status flush_real_stdout();
 
 // Takes the real streams for good: from then on every other writer blocks.
 // Used only on the way to an abnormal end of the process.

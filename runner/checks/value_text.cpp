@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "runner/run/outcome_rules.hpp"
-#include "runner/text/utf8.hpp"
+#include "unicode/utf8.hpp"
 
 namespace testrun {
 
@@ -18,15 +18,6 @@ void append_hex_escape(std::string& out, unsigned char byte) {
     out += "\\x";
     out += kHex[byte >> 4];
     out += kHex[byte & 0xF];
-}
-
-// Length of the UTF-8 sequence at the front of bytes, or 0 when none starts there.
-std::size_t sequence_length(std::string_view bytes) {
-    if (static_cast<unsigned char>(bytes[0]) < 0x80) return 1;
-    for (std::size_t n = 2; n <= 4 && n <= bytes.size(); ++n) {
-        if (runner::text::is_valid_utf8(bytes.substr(0, n))) return n;
-    }
-    return 0;
 }
 
 // A run of valid UTF-8, escaped as the runner quotes text everywhere.
@@ -51,14 +42,16 @@ std::string quoted_text(std::string_view text) {
     std::string out = "\"";
     std::size_t valid_from = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = sequence_length(text.substr(i));
-        if (n != 0) {
-            i += n;
+        const unicode::Sequence sequence = unicode::next_sequence(text.substr(i));
+        if (sequence.valid) {
+            i += sequence.length;
             continue;
         }
         append_escaped(out, text.substr(valid_from, i - valid_from));
-        append_hex_escape(out, static_cast<unsigned char>(text[i]));
-        valid_from = ++i;
+        for (const std::size_t end = i + sequence.length; i < end; ++i) {
+            append_hex_escape(out, static_cast<unsigned char>(text[i]));
+        }
+        valid_from = i;
     }
     append_escaped(out, text.substr(valid_from));
     out += '"';

@@ -8,4 +8,6 @@ namespace runner {
 // inside a piece of report text.
 IoStatus StdoutStream::write(std::string_view bytes) { return write_real_stdout(bytes); }
 
+IoStatus StdoutStream::flush() { return flush_real_stdout(); }
+
 }  // namespace runner

@@ -18,12 +18,12 @@ public:
     virtual IoStatus flush() = 0;
 };
 
-// The process's real standard output. Writes go straight to the stream, so a
-// flush has nothing left to do.
+// The process's real standard output. Writes go straight to the stream; a
+// flush writes out the unfinished character that a console holds back.
 class StdoutStream final : public ReportStream {
 public:
     IoStatus write(std::string_view bytes) override;
-    IoStatus flush() override { return {}; }
+    IoStatus flush() override;
 };
 
 // Collects report text in memory, for tests.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "runner/console/number_text.hpp"
-#include "runner/text/utf8.hpp"
+#include "unicode/utf8.hpp"
 
 namespace runner {
 
@@ -84,7 +84,7 @@ std::string section_text(std::string_view heading, const CaseRecords& records) {
         outputs += "---- ";
         outputs += record.entry.name;
         outputs += " stdout ----\n";
-        outputs += text::decode_lossy(record.output);
+        outputs += unicode::decode_lossy(record.output);
         outputs += '\n';
     }
 

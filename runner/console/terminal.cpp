@@ -35,9 +35,9 @@ std::optional<terminfo::TerminalColors> terminal_colors(const Environment& env) 
 
 namespace {
 
-class StdoutConsole final : public ConsoleColoring {
+class StdoutAttributes final : public ConsoleColoring {
 public:
-    explicit StdoutConsole(platform::ConsoleAttributes console) : console_(console) {}
+    explicit StdoutAttributes(platform::ConsoleAttributes console) : console_(console) {}
     IoStatus set_foreground(Color color) override { return console_.set_foreground(static_cast<int>(color)); }
     IoStatus restore() override { return console_.restore(); }
 
@@ -45,12 +45,42 @@ private:
     platform::ConsoleAttributes console_;
 };
 
+class ProcessStdout final : public StdoutConsole {
+public:
+    bool is_console() override { return platform::stdout_is_console(); }
+    bool enable_escape_sequences() override { return platform::enable_stdout_escape_sequences().ok(); }
+    std::unique_ptr<ConsoleColoring> attributes() override {
+        std::optional<platform::ConsoleAttributes> console = platform::ConsoleAttributes::of_stdout();
+        if (!console) return nullptr;
+        return std::make_unique<StdoutAttributes>(*console);
+    }
+};
+
+bool has_colors(const terminfo::TerminalColors& colors) {
+    for (const std::string& sequence : colors.foreground) {
+        if (!sequence.empty()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-std::unique_ptr<ConsoleColoring> stdout_console_coloring() {
-    std::optional<platform::ConsoleAttributes> console = platform::ConsoleAttributes::of_stdout();
-    if (!console) return nullptr;
-    return std::make_unique<StdoutConsole>(*console);
+std::unique_ptr<StdoutConsole> process_stdout_console() { return std::make_unique<ProcessStdout>(); }
+
+ColorWay choose_color_way(std::optional<terminfo::TerminalColors> entry, StdoutConsole& out) {
+    ColorWay way;
+    if (!out.is_console()) {
+        way.sequences = entry ? std::move(entry) : ansi_colors();
+        return way;
+    }
+    // An entry without colours needs nothing of the console, and the
+    // console keeps the mode once the process has ended.
+    if (entry && (!has_colors(*entry) || out.enable_escape_sequences())) {
+        way.sequences = std::move(entry);
+        return way;
+    }
+    way.console = out.attributes();
+    return way;
 }
 
 IoStatus Terminal::set_foreground(Color color) {

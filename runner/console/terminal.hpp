@@ -29,8 +29,7 @@ std::optional<terminfo::TerminalColors> terminal_colors(const Environment& env);
 // The sequences of a plain ANSI terminal.
 terminfo::TerminalColors ansi_colors();
 
-// Colour through the text attributes of a console, for a terminal without a
-// capability entry.
+// Colour through the text attributes of a console.
 class ConsoleColoring {
 public:
     virtual ~ConsoleColoring() = default;
@@ -39,8 +38,31 @@ public:
     virtual IoStatus restore() = 0;
 };
 
-// The console behind standard output, when it is one (never on POSIX).
-std::unique_ptr<ConsoleColoring> stdout_console_coloring();
+// What choosing the way of colour needs of standard output.
+class StdoutConsole {
+public:
+    virtual ~StdoutConsole() = default;
+    virtual bool is_console() = 0;
+    // Makes the console act on escape sequences; false when it cannot.
+    virtual bool enable_escape_sequences() = 0;
+    // Colour through its text attributes; null when it has none.
+    virtual std::unique_ptr<ConsoleColoring> attributes() = 0;
+};
+
+// The process's real standard output.
+std::unique_ptr<StdoutConsole> process_stdout_console();
+
+struct ColorWay {
+    std::optional<terminfo::TerminalColors> sequences;
+    std::unique_ptr<ConsoleColoring> console;  // used without sequences
+};
+
+// How colour reaches standard output, given the capability entry (see
+// terminal_colors). On a console: the entry's sequences once the console
+// acts on them, else the console's text attributes (never raw escapes).
+// Anywhere else (a pipe, a file, a terminal): the entry's sequences, or
+// without an entry the built-in ANSI ones, since colour was asked for.
+ColorWay choose_color_way(std::optional<terminfo::TerminalColors> entry, StdoutConsole& out);
 
 // One piece of report text, plain or in a colour.
 struct Piece {

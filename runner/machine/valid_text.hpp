@@ -7,16 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "runner/text/utf8.hpp"
+#include "unicode/utf8.hpp"
 
 namespace runner::machine {
 
 template <class Encode>
 void with_valid_utf8(std::string_view bytes, Encode&& encode) {
-    if (text::is_valid_utf8(bytes)) {
+    if (unicode::is_valid_utf8(bytes)) {
         encode(bytes);
     } else {
-        const std::string decoded = text::decode_lossy(bytes);
+        const std::string decoded = unicode::decode_lossy(bytes);
         encode(std::string_view(decoded));
     }
 }

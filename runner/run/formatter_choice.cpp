@@ -16,11 +16,11 @@ std::unique_ptr<ReportFormatter> make_run_formatter(ReportFormat format, ReportS
         case ReportFormat::Pretty:
         case ReportFormat::Terse: break;
     }
-    // The capability database is consulted only when colour is wanted; the
-    // console's attributes only when it has no entry.
-    std::optional<terminfo::TerminalColors> colors = settings.use_color ? terminal_colors(env) : std::nullopt;
-    std::unique_ptr<ConsoleColoring> console = settings.use_color && !colors ? stdout_console_coloring() : nullptr;
-    Terminal terminal(out, std::move(colors), std::move(console));
+    // The capability database and the console are consulted only when
+    // colour is wanted.
+    ColorWay colors;
+    if (settings.use_color) colors = choose_color_way(terminal_colors(env), *process_stdout_console());
+    Terminal terminal(out, std::move(colors.sequences), std::move(colors.console));
     if (format == ReportFormat::Terse) return std::make_unique<TerseReport>(std::move(terminal), settings);
     return std::make_unique<PrettyReport>(std::move(terminal), settings);
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "runner/text/utf8.hpp"
+#include "unicode/utf8.hpp"
 
 namespace runner {
 
@@ -28,7 +28,7 @@ bool is_non_printable(std::uint32_t cp) {
 }  // namespace
 
 std::string quoted(std::string_view raw) {
-    std::string text = text::decode_lossy(raw);
+    std::string text = unicode::decode_lossy(raw);
     std::string out = "\"";
     std::size_t i = 0;
     while (i < text.size()) {

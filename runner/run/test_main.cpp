@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/error_mode.hpp"
 #include "platform/leftovers.hpp"
 #include "platform/process.hpp"
 #include "runner/capture/failure.hpp"
@@ -11,7 +12,7 @@
 #include "runner/capture/threads.hpp"
 #include "runner/cli/parse.hpp"
 #include "runner/run/list_and_run.hpp"
-#include "runner/text/utf8.hpp"
+#include "unicode/utf8.hpp"
 
 namespace runner {
 
@@ -25,9 +26,9 @@ namespace {
 std::vector<std::string> checked_arguments() {
     std::vector<std::string> args = platform::process_arguments();
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (!text::is_valid_utf8(args[i])) {
+        if (!unicode::is_valid_utf8(args[i])) {
             fatal_runner_error("argument " + std::to_string(i) + " of the command line is not valid Unicode: \"" +
-                               text::decode_lossy(args[i]) + "\"");
+                               unicode::decode_lossy(args[i]) + "\"");
         }
     }
     return args;
@@ -39,8 +40,13 @@ void test_main(Registry registry, const RunnerSettings& settings) {
     // First, before any thread starts: a request to terminate ends the
     // children and removes the homes that cases still hold.
     platform::watch_termination_requests();
-    // A closed standard output is an I/O error, never death by a signal.
+    // A closed standard output, or a report or log file that reaches the
+    // file size limit, is an I/O error, never death by a signal.
     platform::ignore_broken_pipe_signal();
+    platform::ignore_file_size_limit_signal();
+    // A child that crashes or misses a library ends with an exit code,
+    // never with a dialog box that holds the run until someone clicks.
+    platform::quiet_error_dialogs();
     set_current_thread_name("main");
     route_standard_streams();
     install_last_words_handler();

@@ -79,6 +79,14 @@ TEST(Color, ColouredPiecesWithAndWithoutAnEntry) {
     EXPECT_EQ(bare.text(), "ok");
 }
 
+// Readable stand-ins for the escape sequences.
+terminfo::TerminalColors marker_colors() {
+    terminfo::TerminalColors colors;
+    for (int n = 0; n < 8; ++n) colors.foreground[n] = "<" + std::to_string(n) + ">";
+    colors.reset = "</>";
+    return colors;
+}
+
 // A console that notes its attribute changes in the text stream, where they
 // stand between the pieces of text as they would on the screen.
 class NotingConsole final : public ConsoleColoring {
@@ -108,13 +116,60 @@ TEST(Color, WithoutAnEntryTheConsoleAttributesColourTheText) {
     EXPECT_EQ(entry_out.text(), "\x1b[32mok\x1b[0m");
 }
 
-// Readable stand-ins for the escape sequences.
-terminfo::TerminalColors marker_colors() {
-    terminfo::TerminalColors colors;
-    for (int n = 0; n < 8; ++n) colors.foreground[n] = "<" + std::to_string(n) + ">";
-    colors.reset = "</>";
-    return colors;
+// Standard output as the choice of colour sees it: a console or not, one
+// that may refuse to act on escape sequences.
+class FakeStdout final : public StdoutConsole {
+public:
+    FakeStdout(bool console, bool takes_escapes, StringStream& out)
+        : console_(console), takes_escapes_(takes_escapes), out_(out) {}
+    bool is_console() override { return console_; }
+    bool enable_escape_sequences() override {
+        asked_for_escapes = true;
+        return takes_escapes_;
+    }
+    std::unique_ptr<ConsoleColoring> attributes() override {
+        if (!console_) return nullptr;
+        return std::make_unique<NotingConsole>(out_);
+    }
+    bool asked_for_escapes = false;
+
+private:
+    bool console_;
+    bool takes_escapes_;
+    StringStream& out_;
+};
+
+TEST(Color, TheWayColourReachesStandardOutput) {
+    terminfo::TerminalColors colourless;  // an entry such as dumb's
+    colourless.reset = "</>";
+    struct Case {
+        const char* what;
+        std::optional<terminfo::TerminalColors> entry;
+        bool console;
+        bool takes_escapes;
+        std::string green_ok;  // what writing "ok" in green gives
+        bool asks_for_escapes;
+    };
+    const Case cases[] = {
+        {"a pipe or file with an entry", marker_colors(), false, false, "<2>ok</>", false},
+        {"a pipe or file without one: a CI log", std::nullopt, false, false, "\x1b[32mok\x1b[0m", false},
+        {"a console that takes escapes", marker_colors(), true, true, "<2>ok</>", true},
+        {"a console that refuses them", marker_colors(), true, false, "[attr 2]ok[restore]", true},
+        {"a console without an entry", std::nullopt, true, true, "[attr 2]ok[restore]", false},
+        {"a console with a colourless entry", colourless, true, true, "ok</>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StringStream out;
+        FakeStdout stdout_console(c.console, c.takes_escapes, out);
+        ColorWay way = choose_color_way(c.entry, stdout_console);
+        Terminal terminal(out, std::move(way.sequences), std::move(way.console));
+        ASSERT_TRUE(terminal.write_colored("ok", Color::Green, true));
+        EXPECT_EQ(out.text(), c.green_ok);
+        EXPECT_EQ(stdout_console.asked_for_escapes, c.asks_for_escapes);
+    }
 }
+
 
 TEST(Color, PrettyWordsSummaryAndTimeThresholds) {
     TimingOptions times;  // integration: warn 500 ms, critical 1 s

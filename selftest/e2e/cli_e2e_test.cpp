@@ -4,6 +4,8 @@
 
 #include <regex>
 
+#include "platform/fs.hpp"
+#include "platform/os.hpp"
 #include "platform/path_text.hpp"
 #include "selftest/common/built_programs.hpp"
 #include "selftest/e2e/exe_run.hpp"
@@ -119,6 +121,20 @@ TEST(CommandLineE2eTest, TheLogfileWarningComesFirstWithoutALineFeed) {
                     .starts_with("warning: `--logfile` is deprecated\nthread 'positional_mangled_body_rejected' (<TID>) "
                                  "panicked at tests/new_alarm_intake.cpp:"))
         << failed.err;
+}
+
+TEST(CommandLineE2eTest, AHiddenSystemLogfileIsRewrittenFromTheStart) {
+    if (!platform::kWindows) GTEST_SKIP() << "hidden and system attributes are Windows' own";
+    intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
+    const std::filesystem::path log = dir.path() / "run.log";
+    ASSERT_TRUE(platform::write_file(log, std::string(200, '#')).ok());
+    const e2e::ExeRun attrib = e2e::run_program("attrib", {"+h", "+s", platform::utf8_of(log)});
+    ASSERT_EQ(attrib.code, 0u) << attrib.out << attrib.err;
+
+    const e2e::ExeRun listed = intake({"--logfile", platform::utf8_of(log), "--list"});
+    EXPECT_EQ(listed.code, 0u) << listed.err;
+    EXPECT_EQ(platform::read_file(log).value_or("<unreadable>"),
+              "test message_file_body_accepted\ntest positional_mangled_body_rejected\ntest stdin_body_accepted\n");
 }
 
 TEST(CommandLineE2eTest, AMalformedTimeThresholdStopsBeforeAnythingIsListedOrRun) {

@@ -148,7 +148,6 @@ TEST(ConsoleE2eTest, ColourAlwaysUsesTheSequencesOfTheTerminalEntry) {
              {{{"TERM", "xterm"}}, *green, *reset},
              // mintty's TERM may name no entry here: a built-in ANSI one stands in.
              {{{"TERM", "no-such-terminal"}, {"MSYSCON", "mintty.exe"}}, "\x1b[32m", "\x1b[0m"},
-             {{{"TERM", "no-such-terminal"}}, "", ""},
              {{{"TERM", "dumb"}}, "", ""},  // an entry without colours
          }) {
         e2e::ExeRun passed = intake({"--color", "always", "stdin_body_accepted"}, entry.env);
@@ -186,6 +185,28 @@ TEST(ConsoleE2eTest, ColourAlwaysUsesTheSequencesOfTheTerminalEntry) {
         EXPECT_NE(e2e::normalise(timed.out).find("test sleeps ... " + in(*green, "ok") + row.time + "\n"), std::string::npos)
             << row.limits << "\n"
             << timed.out;
+    }
+}
+
+TEST(ConsoleE2eTest, ColourAlwaysWithoutAnEntryIsAnsiInAPipeOrAFile) {
+    // A CI log: no terminal database, TERM unset or unknown, and a viewer
+    // that shows ANSI colours.
+    intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
+    const std::string log = platform::utf8_of(dir.path() / "report.txt");
+    const std::string ok = "\x1b[32mok\x1b[0m";
+    const std::string expected = "\nrunning 1 test\ntest stdin_body_accepted ... " + ok + "\n\ntest result: " + ok +
+                                 ". 1 passed; 0 failed; 0 ignored; 0 measured; 2 filtered out; finished in <T>s\n\n";
+    const std::vector<std::string> args{"--color", "always", "stdin_body_accepted"};
+    for (const platform::EnvOverrides& env : std::vector<platform::EnvOverrides>{{}, {{"TERM", "no-such-terminal"}}}) {
+        const std::string term = env.empty() ? "TERM unset" : "TERM=" + env[0].second;
+        e2e::ExeRun piped = intake(args, env);
+        EXPECT_EQ(piped.code, 0u);
+        EXPECT_EQ(e2e::normalise(piped.out), expected) << term;
+
+        ASSERT_TRUE(platform::write_file(dir.path() / "report.txt", "").ok());
+        e2e::ExeRun filed = e2e::run_exe_with_stdout_to(log, "new_alarm_intake", args, env);
+        EXPECT_EQ(filed.code, 0u) << filed.err;
+        EXPECT_EQ(e2e::normalise(e2e::read_text(dir.path() / "report.txt")), expected) << term;
     }
 }
 

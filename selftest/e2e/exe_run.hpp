@@ -31,6 +31,7 @@ inline const std::vector<std::string> kRunnerVariables = {
     "TESTRUN_NOCAPTURE",      "TESTRUN_SHUFFLE",      "TESTRUN_SHUFFLE_SEED",    "TESTRUN_TEST_THREADS",
     "TESTRUN_TIME_UNIT",      "TESTRUN_TIME_INTEGRATION", "TESTRUN_TIME_DOCTEST", "TESTRUN_ALLOW_UNSTABLE",
     "TESTRUN_MIN_STACK",      "TESTRUN_BACKTRACE",    "TESTRUN_BIN_EXE_nimbrel", std::string(intake::runner_wrapper_variable()),
+    std::string(intake::child_timeout_variable()),
     "TERM",                   "MSYSCON",              "TERMINFO",                "TERMINFO_DIRS",
     "FAKE_NIMBREL_MODE",
 };

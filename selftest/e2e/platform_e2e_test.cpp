@@ -63,6 +63,9 @@ TEST(PlatformE2eTest, TheMsysPseudoTerminalCountsAsATerminal) {
     EXPECT_NE(on_pty.find(coloured), std::string::npos) << on_pty;
     std::string on_cygwin_pty = report_through_named_pipe("cygwin-" + random_hex() + "-pty3-from-master", mintty);
     EXPECT_NE(on_cygwin_pty.find(coloured), std::string::npos) << on_cygwin_pty;
+    // Newer emulators give programs the pipes of their native mode.
+    std::string on_nat_pty = report_through_named_pipe("msys-" + random_hex() + "-pty1-to-master-nat", mintty);
+    EXPECT_NE(on_nat_pty.find(coloured), std::string::npos) << on_nat_pty;
     // Any other named pipe is no terminal.
     std::string on_pipe = report_through_named_pipe("msys-" + random_hex() + "-pipe-to-master", mintty);
     EXPECT_NE(on_pipe.find(plain), std::string::npos) << on_pipe;

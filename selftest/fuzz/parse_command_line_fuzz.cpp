@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "runner/cli/parse.hpp"
-#include "runner/text/utf8.hpp"
 #include "selftest/cli/outcome_check.hpp"
+#include "unicode/utf8.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     std::uint8_t env_bits = data[0];
     std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    if (!runner::text::is_valid_utf8(bytes)) return 0;
+    if (!unicode::is_valid_utf8(bytes)) return 0;
 
     std::vector<std::string> args;
     std::size_t start = 0;

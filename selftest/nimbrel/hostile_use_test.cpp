@@ -1,6 +1,6 @@
 // nimbrel used as a hostile user would: a full disk or a file size limit
-// mid-append, a store cut off by another writer, a body that never ends, an
-// output that cannot be written.
+// during an append, a store cut off by another writer, a body that never
+// ends, an output that cannot be written.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -73,29 +73,42 @@ TEST_F(NimbrelHostileUseTest, AWriteThatComesUpShortFailsTheRequestAndLeavesTheS
     EXPECT_EQ(selftest::listed_agents_and_bodies(listed.stdout_bytes), (std::vector<std::string>{"test-id  stored before"}));
 }
 
-TEST_F(NimbrelHostileUseTest, AFileSizeLimitMidAppendLeavesTheStoreAsItWas) {
+TEST_F(NimbrelHostileUseTest, AFileSizeLimitFailsTheAppendAndLeavesTheStoreAsItWas) {
     if (platform::kWindows) GTEST_SKIP() << "a file size limit (ulimit -f) is a POSIX resource limit";
-    const std::string first(800, 'a');
-    ASSERT_EQ(nimbrel({"new-alarm", "test-id", "+1h"}, first).exit_code, 0u);
-    const std::string before = stored_bytes();
-    ASSERT_LT(before.size(), 1024u) << "the store must start below the limit";
+    // The limit is 1024 bytes: 2 blocks of 512, as a POSIX shell counts them.
+    struct Row {
+        const char* what;
+        std::size_t store_bytes;
+        std::string err_start;
+    };
+    for (const Row& row : std::vector<Row>{
+             // The write lands what fits and comes up short.
+             {"an append that crosses the limit", 800,
+              "NEW-ALARM-FAILED: cannot store the alarm: StorageFull: short write: "},
+             // The write lands nothing: the system fails it, and raises a
+             // signal that would end nimbrel unless it is ignored.
+             {"an append that starts at the limit", 1024, "NEW-ALARM-FAILED: cannot store the alarm: os error "},
+         }) {
+        SCOPED_TRACE(row.what);
+        // The store as one line of junk, which list-alarms passes over.
+        ASSERT_TRUE(platform::create_directories(store()).ok());
+        const std::string before = std::string(row.store_bytes - 1, 'x') + "\n";
+        ASSERT_TRUE(platform::write_file(store_file(), before).ok());
 
-    // A limit of 2 blocks (1024 or 2048 bytes, as the shell counts them); the
-    // signal ignored, so that the write past it comes up short.
-    intake::CommandSpec limited(platform::path_from_utf8("/bin/sh"),
-                                {"-c", "ulimit -f 2 && trap '' XFSZ && exec \"$0\" \"$@\"",
-                                 platform::utf8_of(selftest::built_program("nimbrel")), "new-alarm", "test-id", "+2h"});
-    intake::CommandResult failed = run(limited, std::string(3000, 'b'));
-    EXPECT_EQ(failed.exit_code, 1u) << failed.stderr_bytes;
-    EXPECT_EQ(failed.stderr_bytes.rfind("NEW-ALARM-FAILED: cannot store the alarm: StorageFull: short write: ", 0), 0u)
-        << failed.stderr_bytes;
-    EXPECT_EQ(stored_bytes(), before);
+        intake::CommandSpec limited(platform::path_from_utf8("/bin/sh"),
+                                    {"-c", "ulimit -f 2 && exec \"$0\" \"$@\"",
+                                     platform::utf8_of(selftest::built_program("nimbrel")), "new-alarm", "test-id", "+2h"});
+        intake::CommandResult failed = run(limited, std::string(300, 'b'));
+        EXPECT_EQ(failed.exit_code, 1u) << failed.stderr_bytes;
+        EXPECT_EQ(failed.stderr_bytes.rfind(row.err_start, 0), 0u) << failed.stderr_bytes;
+        EXPECT_TRUE(failed.stderr_bytes.ends_with("; path: \"" + platform::utf8_of(store_file()) + "\"\n"))
+            << failed.stderr_bytes;
+        EXPECT_EQ(stored_bytes(), before);
 
-    ASSERT_EQ(nimbrel({"new-alarm", "test-id", "+3h"}, "after the limit").exit_code, 0u);
-    intake::CommandResult listed = nimbrel({"list-alarms"});
-    EXPECT_EQ(listed.stderr_bytes, "");
-    EXPECT_EQ(selftest::listed_agents_and_bodies(listed.stdout_bytes),
-              (std::vector<std::string>{"test-id  " + first, "test-id  after the limit"}));
+        ASSERT_EQ(nimbrel({"new-alarm", "test-id", "+3h"}, "after the limit").exit_code, 0u);
+        EXPECT_EQ(selftest::listed_agents_and_bodies(nimbrel({"list-alarms"}).stdout_bytes),
+                  (std::vector<std::string>{"test-id  after the limit"}));
+    }
 }
 
 TEST_F(NimbrelHostileUseTest, ALineCutOffByAnotherWriterSwallowsNoAlarm) {

@@ -123,7 +123,7 @@ struct FakeWorld {
             return {};
         };
         around.read_store = [this](const fs::path&) -> platform::Result<nimbrel::StoredAlarms> {
-            return nimbrel::StoredAlarms{stored, {3}};
+            return nimbrel::StoredAlarms{stored, {{3, false}}};
         };
         return around;
     }
@@ -346,7 +346,7 @@ TEST(NimbrelProgramTest, ParallelRequestsEachLeaveOneWholeLine) {
     platform::Result<nimbrel::StoredAlarms> stored = nimbrel::read_alarms(spt);
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(stored->alarms.size(), 12u);
-    EXPECT_TRUE(stored->malformed_lines.empty());
+    EXPECT_TRUE(stored->skipped_lines.empty());
 
     intake::CommandSpec list(selftest::built_program("nimbrel"), {"list-alarms"});
     list.set_env("SPT_HOME", platform::utf8_of(spt));

@@ -1,6 +1,7 @@
 // Files, threads, random numbers and errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 
@@ -40,6 +41,11 @@ TEST(FilesTest, DirectoriesFilesAndRemoval) {
     EXPECT_EQ(*platform::read_file(file), "short+more\n");
     EXPECT_TRUE(platform::is_regular_file(file));
     EXPECT_FALSE(platform::is_regular_file(root / "a"));
+    std::vector<fs::path> listed = platform::directory_entries(root / "a").value_or(std::vector<fs::path>{});
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<fs::path>{"b", "f.txt"}));
+    EXPECT_EQ(platform::directory_entries(root / "a" / "b").value_or(std::vector<fs::path>{"?"}), std::vector<fs::path>{});
+    EXPECT_FALSE(platform::directory_entries(root / "none").ok());
 
     {
         // Closed before the removal: Windows removes no file that is open.

@@ -3,9 +3,12 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <new>
+#include <thread>
 
 #include "platform/fs.hpp"
+#include "platform/leftovers.hpp"
 #include "platform/os.hpp"
 #include "platform/path_text.hpp"
 #include "runner/capture/failure.hpp"
@@ -35,6 +38,7 @@ intake::BinaryLookup lookup_with(std::vector<std::pair<std::string, std::string>
         return std::nullopt;
     };
     lookup.current_exe = std::move(exe);
+    lookup.current_directory = platform::current_directory().value();
     return lookup;
 }
 
@@ -82,6 +86,20 @@ TEST(CommandForBinaryTest, WithoutTheVariableTheSiblingIsFoundAlsoFromDeps) {
     ASSERT_TRUE(std::holds_alternative<intake::LookupError>(refused));
 }
 
+TEST(CommandForBinaryTest, AnExecutableInExtendedLengthFormFindsItsSibling) {
+    if (!platform::kWindows) GTEST_SKIP() << "extended-length paths are Windows'";
+    // GetModuleFileNameW may answer in this form.
+    intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
+    ASSERT_TRUE(platform::create_directories(dir.path() / "deps").ok());
+    ASSERT_TRUE(platform::write_file(dir.path() / "nimbrel.exe", "").ok());
+    const std::string extended = "\\\\?\\" + platform::utf8_of(dir.path());
+    for (const char* exe : {"\\suite.exe", "\\deps\\suite.exe"}) {
+        auto found = intake::command_for_binary("nimbrel", lookup_with({}, platform::path_from_utf8(extended + exe)));
+        ASSERT_TRUE(std::holds_alternative<intake::CommandSpec>(found)) << exe;
+        EXPECT_EQ(platform::utf8_of(std::get<intake::CommandSpec>(found).program), extended + "\\nimbrel.exe");
+    }
+}
+
 TEST(CommandForBinaryTest, TheRunnerWrapperGoesFirstSplitAtEveryBlank) {
     std::string wrapper(intake::runner_wrapper_variable());
     // Named after the compiler's target triple: upper case, hyphens as underscores.
@@ -102,15 +120,72 @@ TEST(CommandForBinaryTest, TheRunnerWrapperGoesFirstSplitAtEveryBlank) {
 TEST(CommandForBinaryTest, AnUnsetVariableFailsTheCaseWithAHint) {
     auto [message, report] = failure_of([] {
         intake::command_for_binary("nimbrel", lookup_with({{"PATH", "/bin"}, {"TESTRUN_BIN_EXE_zeta", "/z"},
+                                                           {"testrun_bin_exe_Tool", "/t"}, {"TESTRUN_BIN_EXEC", "/c"},
                                                            {"TESTRUN_BIN_EXE_alpha", "/a"}}));
     });
-    EXPECT_EQ(message, "`TESTRUN_BIN_EXE_nimbrel` is unset\nhint: the binaries available here are \"zeta\", \"alpha\"");
+    // Windows compares names without regard to case, and so does the hint;
+    // each name is shown as the environment writes it.
+    const std::string listed = platform::kWindows ? "\"zeta\", \"Tool\", \"alpha\"" : "\"zeta\", \"alpha\"";
+    EXPECT_EQ(message, "`TESTRUN_BIN_EXE_nimbrel` is unset\nhint: the binaries available here are " + listed);
     EXPECT_NE(report.find(message), std::string::npos);
 
     auto [alone, ignored] = failure_of([] { intake::command_for_binary("nimbrel", lookup_with({})); });
     EXPECT_EQ(alone,
               "`TESTRUN_BIN_EXE_nimbrel` is unset\nhint: `TESTRUN_BIN_EXE_*` variables are only provided to "
               "integration tests; make this unit test an integration test to use them");
+}
+
+TEST(RunCommandTest, TheChildTimeoutVariableGivesWholeSecondsOrNoDeadline) {
+    using Timeout = std::optional<std::chrono::seconds>;
+    EXPECT_EQ(intake::child_timeout_variable(), "TESTRUN_CHILD_TIMEOUT");
+    const std::pair<std::optional<std::string>, Timeout> accepted[] = {
+        {std::nullopt, std::chrono::seconds(120)},
+        {"0", Timeout()},
+        {"7", std::chrono::seconds(7)},
+        {"+30", std::chrono::seconds(30)},
+        // Past any run, and still no overflow of the clock.
+        {"18446744073709551615", std::chrono::seconds(100ll * 366 * 24 * 60 * 60)},
+    };
+    for (const auto& [value, timeout] : accepted) {
+        auto got = intake::child_timeout_from(value);
+        ASSERT_TRUE(std::holds_alternative<Timeout>(got)) << value.value_or("<unset>");
+        EXPECT_EQ(std::get<Timeout>(got), timeout) << value.value_or("<unset>");
+    }
+    for (std::string value : {"", "2m", "-1", "1.5", " 3", "18446744073709551616", "\xff"}) {
+        auto got = intake::child_timeout_from(value);
+        ASSERT_TRUE(std::holds_alternative<std::string>(got)) << value;
+        EXPECT_EQ(std::get<std::string>(got), "TESTRUN_CHILD_TIMEOUT is `" + (value == "\xff" ? "\xef\xbf\xbd" : value) +
+                                                  "`, should be a whole number of seconds (0 for no deadline)");
+    }
+}
+
+TEST(RunCommandTest, TheDeadlineHoldsWhileTheInputIsStillBeingWritten) {
+    // A child that never reads and never ends: the writer blocks on a full
+    // pipe. The deadline ends the child, which ends the writer too.
+    intake::TempDirHandle pids = std::move(intake::make_temp_dir()).value();
+    intake::CommandSpec command(selftest::built_program("fake_nimbrel"), {});
+    command.set_env("FAKE_NIMBREL_MODE", "hang").set_env("FAKE_NIMBREL_PIDS", platform::utf8_of(pids.path()));
+    command.set_stdin(std::string(8 * 1024 * 1024, 'q'));
+    // Time for the child to start its helper first: a Windows process may
+    // take seconds to start under emulation on a busy machine.
+    command.time_limit = std::chrono::milliseconds(platform::kWindows ? 15000 : 2500);
+    platform::ignore_broken_pipe_signal();
+    auto [message, report] = failure_of([&] { (void)intake::run_command(command); });
+    EXPECT_EQ(message, "`" + platform::utf8_of(command.program) +
+                           "` ran past its deadline of " + (platform::kWindows ? "15 s" : "2500 ms") +
+                           " (TESTRUN_CHILD_TIMEOUT) and was ended with every process it started");
+    std::size_t noted = 0;
+    for (const fs::directory_entry& note : fs::directory_iterator(pids.path())) {
+        ++noted;
+        std::uint64_t pid = std::stoull(platform::utf8_of(note.path().filename()));
+        // A killed process takes a moment to go; the wait only guards against a hang.
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (platform::process_is_running(pid) && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_FALSE(platform::process_is_running(pid)) << pid;
+    }
+    EXPECT_EQ(noted, 2u) << "the child and its helper";
 }
 
 TEST(RunCommandTest, InputOutputAndExitCodeOfAChild) {

@@ -1,14 +1,19 @@
 #include "tests/support/command.hpp"
 
+#include <algorithm>
+#include <condition_variable>
 #include <memory>
-#include <thread>
+#include <mutex>
 
+#include "platform/env_name.hpp"
 #include "platform/fs.hpp"
+#include "platform/os.hpp"
 #include "platform/path_text.hpp"
 #include "runner/capture/failure.hpp"
 #include "runner/capture/threads.hpp"
-#include "runner/text/utf8.hpp"
+#include "runner/cli/number_rules.hpp"
 #include "tests/support/expect.hpp"
+#include "unicode/utf8.hpp"
 
 namespace fs = std::filesystem;
 
@@ -17,13 +22,19 @@ namespace intake {
 namespace {
 
 constexpr std::string_view kBinaryPathPrefix = "TESTRUN_BIN_EXE_";
+constexpr std::string_view kChildTimeoutVariable = "TESTRUN_CHILD_TIMEOUT";
+constexpr std::chrono::seconds kDefaultChildTimeout{120};
+// Longer than any run; a deadline this far off cannot overflow the clock.
+constexpr std::uint64_t kLongestChildTimeout = 100ull * 366 * 24 * 60 * 60;
 
 std::optional<fs::path> located_path(std::string_view name, const BinaryLookup& lookup) {
     if (std::optional<std::string> value = lookup.env(binary_path_variable(name))) return platform::path_from_utf8(*value);
     if (!lookup.current_exe) return std::nullopt;
+    // The executable's path may be in the extended-length form (\\?\...),
+    // whose components split as any other path's.
     fs::path dir = lookup.current_exe->parent_path();
-    if (dir.filename() == "deps") dir = dir.parent_path();
-    fs::path candidate = dir / (std::string(name) + std::string(platform::executable_suffix()));
+    if (dir.filename() == platform::path_from_utf8("deps")) dir = dir.parent_path();
+    fs::path candidate = dir / platform::path_from_utf8(std::string(name) + std::string(platform::executable_suffix()));
     if (platform::exists(candidate)) return candidate;
     return std::nullopt;
 }
@@ -32,9 +43,12 @@ std::optional<fs::path> located_path(std::string_view name, const BinaryLookup& 
                              std::source_location where = std::source_location::current()) {
     std::string others;
     for (const auto& [key, value] : lookup.env_entries) {
-        if (!runner::text::is_valid_utf8(key) || key.rfind(kBinaryPathPrefix, 0) != 0) continue;
+        if (!unicode::is_valid_utf8(key)) continue;
+        // Matched as the system matches names (on Windows, whatever the case).
+        std::optional<std::string> other = platform::env_name_after_prefix(key, kBinaryPathPrefix);
+        if (!other) continue;
         if (!others.empty()) others += ", ";
-        others += "\"" + key.substr(kBinaryPathPrefix.size()) + "\"";
+        others += "\"" + *other + "\"";
     }
     std::string message = "`" + binary_path_variable(name) + "` is unset\n";
     if (others.empty()) {
@@ -45,6 +59,12 @@ std::optional<fs::path> located_path(std::string_view name, const BinaryLookup& 
         message += "hint: the binaries available here are " + others;
     }
     runner::raise_case_failure(std::move(message), where);
+}
+
+// Windows starts a batch file through cmd.exe, which reads the command line
+// again by rules of its own: no quoting makes every argument safe there.
+bool started_through_cmd(const fs::path& program) {
+    return platform::kWindows && platform::is_batch_file_name(platform::utf8_of(program));
 }
 
 std::vector<std::string> split_at_blanks(std::string_view text) {
@@ -74,6 +94,56 @@ struct ReaderState {
 std::string cause_of(std::exception_ptr failure) {
     runner::FailureDescription description = runner::describe_failure(failure);
     return description.has_what ? description.type_name + ": " + description.what : description.type_name;
+}
+
+// The helper threads of one run still running, so that the case can wait
+// for them with a bound. Shared with them: they may outlive the run.
+class RunningHelpers {
+public:
+    void started() {
+        std::lock_guard lock(lock_);
+        ++running_;
+    }
+    void finished() {
+        std::lock_guard lock(lock_);
+        --running_;
+        all_finished_.notify_all();
+    }
+    // True when none runs any more.
+    bool wait_until(std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock lock(lock_);
+        return all_finished_.wait_until(lock, deadline, [this] { return running_ == 0; });
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable all_finished_;
+    int running_ = 0;
+};
+
+// Tells the count when a helper's function ends, however it ends.
+struct FinishedOnExit {
+    std::shared_ptr<RunningHelpers> helpers;
+    ~FinishedOnExit() { helpers->finished(); }
+};
+
+// "120 s", or "1500 ms" for a limit that is no whole number of seconds.
+std::string limit_text(std::chrono::milliseconds limit) {
+    if (limit.count() % 1000 == 0) return std::to_string(limit.count() / 1000) + " s";
+    return std::to_string(limit.count()) + " ms";
+}
+
+// The child's time limit from the command or the child-timeout variable;
+// nothing for none. A value of the variable that is no number of seconds
+// fails the case before anything starts.
+std::optional<std::chrono::milliseconds> time_limit_of(const CommandSpec& command) {
+    if (command.time_limit) {
+        if (command.time_limit->count() <= 0) return std::nullopt;
+        return *command.time_limit;
+    }
+    auto timeout = child_timeout_from(platform::get_env(kChildTimeoutVariable));
+    if (auto* message = std::get_if<std::string>(&timeout)) runner::raise_case_failure(*message);
+    return std::get<std::optional<std::chrono::seconds>>(timeout);
 }
 
 // Called by a helper that is failing: nobody serves its pipe any more, so it
@@ -113,7 +183,12 @@ CommandSpec& CommandSpec::set_stdin(std::string bytes) {
     return *this;
 }
 
-std::string LookupError::describe() const { return "NotAFile(\"" + platform::utf8_of(path) + "\")"; }
+std::string LookupError::describe() const {
+    const std::string quoted = "(\"" + platform::utf8_of(path) + "\")";
+    if (kind == Kind::NotAFile) return "NotAFile" + quoted;
+    return "BatchFile" + quoted + ": a batch file runs through cmd.exe, which would read its arguments as commands; point `" +
+           variable + "` at the program itself";
+}
 
 BinaryLookup BinaryLookup::from_process() {
     BinaryLookup lookup;
@@ -128,6 +203,22 @@ std::string binary_path_variable(std::string_view name) { return std::string(kBi
 
 std::string_view runner_wrapper_variable() { return INTAKE_RUNNER_WRAPPER_VAR; }
 
+std::string_view child_timeout_variable() { return kChildTimeoutVariable; }
+
+std::variant<std::optional<std::chrono::seconds>, std::string> child_timeout_from(
+    const std::optional<std::string>& value) {
+    using Timeout = std::optional<std::chrono::seconds>;
+    if (!value) return Timeout(kDefaultChildTimeout);
+    const auto parsed = runner::parse_u64_number(*value);
+    const std::uint64_t* seconds = std::get_if<std::uint64_t>(&parsed);
+    if (seconds == nullptr) {
+        return std::string(kChildTimeoutVariable) + " is `" + unicode::decode_lossy(*value) +
+               "`, should be a whole number of seconds (0 for no deadline)";
+    }
+    if (*seconds == 0) return Timeout();
+    return Timeout(std::chrono::seconds(std::min(*seconds, kLongestChildTimeout)));
+}
+
 std::variant<CommandSpec, LookupError> command_for_binary(std::string_view name) {
     return command_for_binary(name, BinaryLookup::from_process());
 }
@@ -135,16 +226,20 @@ std::variant<CommandSpec, LookupError> command_for_binary(std::string_view name)
 std::variant<CommandSpec, LookupError> command_for_binary(std::string_view name, const BinaryLookup& lookup) {
     std::optional<fs::path> path = located_path(name, lookup);
     if (!path) fail_unset(name, lookup);
-    if (!platform::is_regular_file(*path)) return LookupError{*path};
+    if (!platform::is_regular_file(*path)) return LookupError{LookupError::Kind::NotAFile, *path, {}};
+    if (started_through_cmd(*path)) return LookupError{LookupError::Kind::BatchFile, *path, binary_path_variable(name)};
     // Run exactly the file checked: a relative path is taken against the
     // current directory, never looked up where programs are searched for.
-    if (path->is_relative() && lookup.current_directory) path = *lookup.current_directory / *path;
+    if (!platform::is_absolute_path(*path) && lookup.current_directory) path = *lookup.current_directory / *path;
 
     CommandSpec command;
     std::optional<std::string> wrapper = lookup.env(runner_wrapper_variable());
-    if (wrapper && runner::text::is_valid_utf8(*wrapper)) {
+    if (wrapper && unicode::is_valid_utf8(*wrapper)) {
         std::vector<std::string> words = split_at_blanks(*wrapper);
         command.program = platform::path_from_utf8(words.front());
+        if (started_through_cmd(command.program)) {
+            return LookupError{LookupError::Kind::BatchFile, command.program, std::string(runner_wrapper_variable())};
+        }
         command.args.assign(words.begin() + 1, words.end());
         command.args.push_back(platform::utf8_of(*path));
     } else {
@@ -156,11 +251,14 @@ std::variant<CommandSpec, LookupError> command_for_binary(std::string_view name,
 platform::Result<CommandResult> run_command(const CommandSpec& command) { return run_command(command, read_whole_pipe); }
 
 platform::Result<CommandResult> run_command(const CommandSpec& command, const StreamReader& reader) {
+    const std::optional<std::chrono::milliseconds> limit = time_limit_of(command);
+    const auto deadline = limit ? std::chrono::steady_clock::now() + *limit : std::chrono::steady_clock::time_point::max();
     platform::Result<platform::Child> started = platform::spawn_child({command.program, command.args, command.env, command.env_removed});
     if (!started) return std::move(started).error();
     // Shared with the helpers: one that fails ends the child, so that no
     // wait here outlives the failure of a helper.
     auto child = std::make_shared<platform::Child>(std::move(started).value());
+    auto helpers = std::make_shared<RunningHelpers>();
 
     // Should a helper thread fail to start, the child must not be left behind.
     auto abandon = [&child](platform::Error error) -> platform::Error {
@@ -168,13 +266,23 @@ platform::Result<CommandResult> run_command(const CommandSpec& command, const St
         (void)child->wait();
         return error;
     };
+    // Starts one helper, counted among the running ones while its function runs.
+    auto start_helper = [&helpers](auto body) {
+        helpers->started();
+        auto started_helper = runner::start_thread("", [helpers, body = std::move(body)] {
+            FinishedOnExit finished{helpers};
+            body();
+        });
+        if (!started_helper) helpers->finished();
+        return started_helper;
+    };
 
     std::optional<runner::JoinHandle> writer;
     auto writer_failure = std::make_shared<std::string>();
     if (command.stdin_bytes) {
         auto feed = std::make_shared<std::pair<platform::PipeEnd, std::string>>(std::move(child->stdin_pipe()),
                                                                                 *command.stdin_bytes);
-        auto started_writer = runner::start_thread("", [feed, child, writer_failure] {
+        auto started_writer = start_helper([feed, child, writer_failure] {
             try {
                 // A child that stops reading early closes its end; that is not an error here.
                 (void)feed->first.write_all(feed->second);
@@ -192,8 +300,8 @@ platform::Result<CommandResult> run_command(const CommandSpec& command, const St
     auto err = std::make_shared<ReaderState>();
     out->pipe = std::move(child->stdout_pipe());
     err->pipe = std::move(child->stderr_pipe());
-    auto start_reader = [&reader, &child](std::shared_ptr<ReaderState> state) {
-        return runner::start_thread("", [state, reader, child] {
+    auto start_reader = [&reader, &child, &start_helper](std::shared_ptr<ReaderState> state) {
+        return start_helper([state, reader, child] {
             try {
                 reader(state->pipe, state->bytes);
             } catch (...) {
@@ -208,26 +316,34 @@ platform::Result<CommandResult> run_command(const CommandSpec& command, const St
     auto err_reader = start_reader(err);
     if (!err_reader) return abandon(std::move(err_reader).error());
 
-    bool writer_ok = !writer || writer->join();
+    // Without input bytes the child sees end of input now; the writer holds
+    // the pipe otherwise.
     child->stdin_pipe().close();
+    platform::Result<bool> ended = child->wait_until(deadline);
+    if (!ended) {
+        (void)child->kill();
+        return std::move(ended).error();  // the helpers finish on their own
+    }
+    if (!*ended) (void)child->kill();
+    // The child has ended. What it started may still hold the pipes; it is
+    // ended after a grace, and then the helpers finish too. One held by
+    // something out of reach is left to finish on its own.
+    const bool held = !helpers->wait_until(std::chrono::steady_clock::now() + kHelperGrace);
+    platform::Result<std::uint32_t> code = child->wait();
+    if (held) (void)helpers->wait_until(std::chrono::steady_clock::now() + kHelperGrace);
+    if (!code) return std::move(code).error();
 
-    platform::Result<std::uint32_t> code = [&]() -> platform::Result<std::uint32_t> {
-        if (!command.time_limit) return child->wait();
-        auto deadline = std::chrono::steady_clock::now() + *command.time_limit;
-        for (;;) {
-            platform::Result<std::optional<std::uint32_t>> status = child->try_wait();
-            if (!status) return std::move(status).error();
-            if (status->has_value()) return **status;
-            if (std::chrono::steady_clock::now() >= deadline) {
-                (void)child->kill();
-                (void)child->wait();
-                return platform::Error{std::make_error_code(std::errc::timed_out), "the command ran past its time limit", command.program};
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }();
-    if (!code) return std::move(code).error();  // the readers finish on their own
+    const std::string program = "`" + platform::utf8_of(command.program) + "`";
+    if (!*ended) {
+        runner::raise_case_failure(program + " ran past its deadline of " + limit_text(*limit) + " (" +
+                                   std::string(kChildTimeoutVariable) + ") and was ended with every process it started");
+    }
+    if (held) {
+        runner::raise_case_failure(program + " exited, but a process it started still held its standard streams " +
+                                   limit_text(kHelperGrace) + " later; it was ended and the rest of the output left unread");
+    }
 
+    bool writer_ok = !writer || writer->join();
     bool out_ok = out_reader->join();
     bool err_ok = err_reader->join();
     // A helper that ended abnormally fails the case, once the child is reaped.

@@ -31,7 +31,9 @@ struct CommandSpec {
     platform::EnvOverrides env;                     // added to the inherited environment
     std::vector<std::string> env_removed;           // left out of the inherited environment
     std::optional<std::string> stdin_bytes;         // absent unless set_stdin is called
-    std::optional<std::chrono::milliseconds> time_limit;  // absent: wait without limit
+    // How long the child may run: absent, the deadline of the child-timeout
+    // variable (child_timeout_variable()); zero, no deadline.
+    std::optional<std::chrono::milliseconds> time_limit;
 
     CommandSpec& add_arg(std::string arg);
     CommandSpec& add_arg(const std::filesystem::path& arg);
@@ -49,10 +51,17 @@ struct CommandResult {
     bool success() const { return exit_code == 0; }
 };
 
-// The located binary is not an existing regular file.
+// The located binary cannot be run: it is not an existing regular file, or
+// (on Windows) it is a batch file, which runs through cmd.exe and would
+// have its arguments read as commands.
 struct LookupError {
+    enum class Kind { NotAFile, BatchFile };
+    Kind kind = Kind::NotAFile;
     std::filesystem::path path;
-    std::string describe() const;  // NotAFile("/path")
+    std::string variable;  // a batch file's: the variable that named it
+
+    // NotAFile("/path"), or BatchFile("C:\x.cmd") and what to do instead.
+    std::string describe() const;
 };
 
 // What command_for_binary reads from the process, injectable for tests.
@@ -75,12 +84,28 @@ std::string_view runner_wrapper_variable();
 std::variant<CommandSpec, LookupError> command_for_binary(std::string_view name);
 std::variant<CommandSpec, LookupError> command_for_binary(std::string_view name, const BinaryLookup& lookup);
 
+// The variable that sets every child's deadline in whole seconds,
+// TESTRUN_CHILD_TIMEOUT: 0 for none, 120 when unset.
+std::string_view child_timeout_variable();
+// The deadline a value of that variable gives (nothing: no deadline), or
+// the message that rejects the value.
+std::variant<std::optional<std::chrono::seconds>, std::string> child_timeout_from(
+    const std::optional<std::string>& value);
+
+// How long run_command waits for the helpers (the readers, the writer) once
+// the child itself has exited: what it started may still hold the pipes.
+inline constexpr std::chrono::seconds kHelperGrace{2};
+
 // How run_command reads one output pipe; replaceable so tests can make a
 // reader fail.
 using StreamReader = std::function<void(platform::PipeEnd& pipe, std::string& bytes)>;
 
 // Starts the command, feeds its standard input, collects both outputs and
 // waits for it. Errors are those of starting the child or waiting for it.
+// The calling case fails when the child runs past its deadline (the child
+// and everything it started are ended then), when what it started still
+// holds its pipes kHelperGrace after it exited (then ended too), or when
+// the child-timeout variable holds no number of seconds.
 platform::Result<CommandResult> run_command(const CommandSpec& command);
 platform::Result<CommandResult> run_command(const CommandSpec& command, const StreamReader& reader);
 

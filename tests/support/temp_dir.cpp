@@ -5,6 +5,7 @@
 
 #include "platform/fs.hpp"
 #include "platform/leftovers.hpp"
+#include "platform/path_text.hpp"
 #include "platform/random.hpp"
 
 namespace fs = std::filesystem;
@@ -50,7 +51,7 @@ platform::Result<TempDirHandle> make_temp_dir() {
     platform::Result<fs::path> base = platform::temp_directory();
     if (!base) return std::move(base).error();
     fs::path dir = std::move(base).value();
-    if (!dir.is_absolute()) {
+    if (!platform::is_absolute_path(dir)) {
         platform::Result<fs::path> cwd = platform::current_directory();
         if (!cwd) return std::move(cwd).error();
         dir = *cwd / dir;

@@ -11,9 +11,11 @@
 namespace intake {
 
 // Owns a directory and removes it, with everything in it, when released.
-// Removal errors are ignored. The directory is private to the user and on
-// the process's record of leftovers: whatever way the process ends, it is
-// removed (platform/leftovers.hpp).
+// The directory is private to the user and on the process's record of
+// leftovers: whatever way the process ends, it is removed. Releasing never
+// fails the owner: a directory that cannot be removed then stays on the
+// record, and the end of the process tries again and names on standard
+// error any that still stay (platform/leftovers.hpp).
 class TempDirHandle {
 public:
     // Takes over the directory a token of the leftover record names.

@@ -1,54 +1,52 @@
-#include "runner/text/utf8.hpp"
+#include "unicode/utf8.hpp"
 
 #include <cstdint>
 
-namespace runner::text {
+namespace unicode {
 
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Length of the valid sequence at the front of bytes, or 0 when it is
-// invalid; on 0, *bad is set to the length of the maximal invalid subpart.
-std::size_t valid_sequence_length(std::string_view bytes, std::size_t* bad) {
+}  // namespace
+
+Sequence next_sequence(std::string_view bytes, Form form) {
     auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-    std::uint8_t lead = at(0);
-    if (lead < 0x80) return 1;
+    const std::uint8_t lead = at(0);
+    if (lead < 0x80) return {lead, 1, true};
     std::size_t need;
+    char32_t code_point;
     std::uint8_t lo = 0x80, hi = 0xBF;  // bounds of the second byte
     if (lead >= 0xC2 && lead <= 0xDF) {
         need = 2;
+        code_point = lead & 0x1F;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         need = 3;
+        code_point = lead & 0x0F;
         if (lead == 0xE0) lo = 0xA0;
-        if (lead == 0xED) hi = 0x9F;
+        if (lead == 0xED && form == Form::Utf8) hi = 0x9F;  // no surrogates
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         need = 4;
+        code_point = lead & 0x07;
         if (lead == 0xF0) lo = 0x90;
         if (lead == 0xF4) hi = 0x8F;
     } else {
-        *bad = 1;
-        return 0;
+        return {kReplacementCharacter, 1, false};
     }
     for (std::size_t i = 1; i < need; ++i) {
-        std::uint8_t lower = i == 1 ? lo : 0x80;
-        std::uint8_t upper = i == 1 ? hi : 0xBF;
-        if (i >= bytes.size() || at(i) < lower || at(i) > upper) {
-            *bad = i;
-            return 0;
-        }
+        const std::uint8_t lower = i == 1 ? lo : 0x80;
+        const std::uint8_t upper = i == 1 ? hi : 0xBF;
+        if (i >= bytes.size() || at(i) < lower || at(i) > upper) return {kReplacementCharacter, i, false};
+        code_point = (code_point << 6) | (at(i) & 0x3F);
     }
-    return need;
+    return {code_point, need, true};
 }
-
-}  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
     while (!bytes.empty()) {
-        std::size_t bad = 0;
-        std::size_t n = valid_sequence_length(bytes, &bad);
-        if (n == 0) return false;
-        bytes.remove_prefix(n);
+        const Sequence sequence = next_sequence(bytes);
+        if (!sequence.valid) return false;
+        bytes.remove_prefix(sequence.length);
     }
     return true;
 }
@@ -66,17 +64,15 @@ std::string decode_lossy(std::string_view bytes) {
             i = run;
             continue;
         }
-        std::size_t bad = 0;
-        std::size_t n = valid_sequence_length(bytes.substr(i), &bad);
-        if (n == 0) {
-            out.append(kReplacement);
-            i += bad;
+        const Sequence sequence = next_sequence(bytes.substr(i));
+        if (sequence.valid) {
+            out.append(bytes.data() + i, sequence.length);
         } else {
-            out.append(bytes.data() + i, n);
-            i += n;
+            out.append(kReplacement);
         }
+        i += sequence.length;
     }
     return out;
 }
 
-}  // namespace runner::text
+}  // namespace unicode
