@@ -39,7 +39,9 @@ protected:
         spec.args = {"unremovable-home", how};
         if (!platform::kWindows) spec.args.insert(spec.args.begin(), {"-c", "ulimit -n 32 && exec \"$0\" \"$@\"", fixture});
         const std::string temp = platform::utf8_of(temp_);
-        spec.env_overrides = {{"TMPDIR", temp}, {"TMP", temp}, {"TEMP", temp}};
+        // A leak checker needs descriptors of its own at exit, and "hold"
+        // exits with none to spare.
+        spec.env_overrides = {{"TMPDIR", temp}, {"TMP", temp}, {"TEMP", temp}, {"ASAN_OPTIONS", "detect_leaks=0"}};
         platform::Result<platform::Child> child = platform::spawn_child(spec);
         Finished done;
         if (!child) {
