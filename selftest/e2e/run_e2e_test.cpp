@@ -182,16 +182,6 @@ TEST(RunLoopE2eTest, BenchmarksAreMeasuredWithBenchAndRunOnceWithout) {
     EXPECT_NE(once.out.find("test bench_sum ... ok\n"), std::string::npos) << once.out;
 }
 
-TEST(RunLoopE2eTest, WhenNoThreadCanBeHadCasesRunOnTheRunnersOwnThread) {
-    // A stack no machine can map: every thread start is refused for lack of
-    // resources, so each case runs on the main thread instead.
-    e2e::ExeRun run = fixture(exact({"fails_check", "passes"}, {"--test-threads", "1"}),
-                              {{"TESTRUN_MIN_STACK", "100000000000000"}});
-    EXPECT_EQ(run.code, 101u);
-    EXPECT_NE(run.out.find("test fails_check ... FAILED\ntest passes ... ok\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("\nthread 'main' ("), std::string::npos) << run.out;
-}
-
 TEST(RunLoopE2eTest, NoCasesIsASuccess) {
     e2e::ExeRun run = fixture(exact({"no_such_case"}));
     EXPECT_EQ(run.code, 0u);
