@@ -237,10 +237,22 @@ TEST(SuiteTest, ATemporaryDirectoryThatIsNotThereIsNamedWithTheHomeAttempted) {
     EXPECT_EQ(message.size(), at + attempted.size() + 6 + 1) << message;  // six letters, then the quote
     EXPECT_TRUE(e2e::is_os_error(message.substr(0, at), "an operation returned an error: ", "NotFound", ""));
 
-    if (!platform::kWindows) {
-        // An empty TMPDIR counts as unset: the homes go to the system's own place.
-        EXPECT_EQ(e2e::run_exe("new_alarm_intake", {"--exact", "stdin_body_accepted"}, {{"TMPDIR", ""}}).code, 0u);
-    }
+}
+
+TEST(SuiteTest, AnEmptyTmpdirCountsAsUnsetAndTheHomesGoToTmp) {
+    if (platform::kWindows) GTEST_SKIP() << "TMPDIR is POSIX's";
+    // Run from a scratch directory, where a home made relative to nothing
+    // would land.
+    intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
+    e2e::ExeRun run = e2e::run_program(
+        "sh", {"-c", "cd \"$1\" && exec \"$2\" --exact message_file_body_accepted", "sh",
+               platform::utf8_of(dir.path()), e2e::bin("new_alarm_intake")},
+        {{"TMPDIR", ""}, {"TESTRUN_BIN_EXE_nimbrel", kFake}, {"FAKE_NIMBREL_MODE", "describe-home"}});
+    std::optional<e2e::ReportedFailure> failure = e2e::reported_failure(run.out, "message_file_body_accepted");
+    ASSERT_TRUE(failure.has_value()) << run.out << run.err;
+    const std::size_t home_at = failure->message.find("\nHOME=");
+    ASSERT_NE(home_at, std::string::npos) << failure->message;
+    EXPECT_EQ(failure->message.substr(home_at, 15), "\nHOME=/tmp/.tmp") << failure->message;
 }
 
 TEST(SuiteTest, HomesArePrivateWhateverTheUmaskAndNimbrelHoldsOnlyItsThreeStreams) {
