@@ -68,7 +68,13 @@ cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.c
 ninja -C build-win -j "$jobs"
 # After the build, so that Wine is warm when ctest lists the cases through it.
 source scripts/wine-env.sh build-win
-ctest --test-dir build-win --output-on-failure -j "$jobs"
+# Without the slow tests, on purpose: the long-running notice comes from the
+# runner's shared code, which the default tests show under Wine with a short
+# limit; the real 60-second limit is the same constant in both builds and is
+# checked in the Linux stage; the terminal database test reads the host's
+# entries, the same files the Linux stage reads with the same reader. More
+# than a minute of CI saved.
+ctest --test-dir build-win --output-on-failure -j "$jobs" -LE slow
 echo "--- Linux tools on the Windows executables"
 INTAKE_WINDOWS_BIN_DIR="$PWD/build-win/bin" ctest --test-dir build --output-on-failure -R '^WineE2e'
 echo "--- the intake suite against nimbrel.exe"
