@@ -10,6 +10,10 @@
 #     [DISCOVERY_TIMEOUT <seconds>]    default 300: an emulator may start slowly
 #     [PROPERTIES <name> <value>...])  set on every discovered test
 #
+# Once ctest has read them, the tests' names are in <target>_TESTS, so that
+# a TEST_INCLUDE_FILES script appended later can set properties that are
+# known only when ctest runs.
+#
 # When the target has a CROSSCOMPILING_EMULATOR (set from
 # CMAKE_CROSSCOMPILING_EMULATOR, e.g. wine), both the listing and every test
 # run through it, as add_test() does for targets.
@@ -47,6 +51,7 @@ set(testrun_timeout [==[${arg_DISCOVERY_TIMEOUT}]==])
 set(testrun_properties [==[${arg_PROPERTIES}]==])
 set(testrun_tests_file [==[${tests_file}]==])
 set(testrun_include_file [==[${include_file}]==])
+set(testrun_test_list [==[${target}_TESTS]==])
 set(testrun_cmake [==[${CMAKE_COMMAND}]==])
 include([==[${listing_script}]==])
 testrun_declare_cases()

@@ -6,7 +6,8 @@
 #
 # Set by the include file: testrun_executable, testrun_emulator,
 # testrun_prefix, testrun_working_directory, testrun_timeout,
-# testrun_properties, testrun_tests_file, testrun_include_file, testrun_cmake.
+# testrun_properties, testrun_tests_file, testrun_include_file, testrun_cmake,
+# testrun_test_list.
 
 # ctest reads this with no cmake_minimum_required() of its own in effect.
 cmake_policy(VERSION 3.25)
@@ -106,6 +107,7 @@ function(testrun_tests_text out cases)
     endif()
     string(APPEND text "add_test(${test}${runner} --exact${separator} ${filter})\n")
     string(APPEND text "set_tests_properties(${test} PROPERTIES WORKING_DIRECTORY ${directory}${properties})\n")
+    string(APPEND text "list(APPEND testrun_declared ${test})\n")
     if(ignored)
       string(APPEND text "set_tests_properties(${test} PROPERTIES DISABLED TRUE)\n")
     endif()
@@ -145,5 +147,7 @@ function(testrun_declare_cases)
     file(WRITE "${testrun_tests_file}.new" "${text}")
     file(RENAME "${testrun_tests_file}.new" "${testrun_tests_file}")
   endif()
+  set(testrun_declared "")
   include("${testrun_tests_file}")
+  set(${testrun_test_list} "${testrun_declared}" PARENT_SCOPE)
 endfunction()

@@ -24,6 +24,16 @@ build_and_test() {
 }
 
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Every test starts from a known environment: ctest removes the runner's and
+# the terminal's variables. Shown once, with each set to a value that would
+# break tests that saw it.
+echo "=== the plain build's tests from a hostile caller environment (at ${SECONDS}s)"
+env TESTRUN_BACKTRACE=full TESTRUN_NOCAPTURE=1 TESTRUN_TEST_THREADS=junk TESTRUN_SHUFFLE=1 \
+  TESTRUN_SHUFFLE_SEED=3 TESTRUN_ALLOW_UNSTABLE=1 TESTRUN_TIME_UNIT=junk TESTRUN_TIME_INTEGRATION=junk \
+  TESTRUN_TIME_DOCTEST=junk TESTRUN_MIN_STACK=junk TESTRUN_CHILD_TIMEOUT=junk \
+  TESTRUN_BIN_EXE_nimbrel=/nonexistent/nimbrel TESTRUN_TARGET_X86_64_LINUX_GNU_RUNNER=/nonexistent/runner \
+  TERM=vt52 TERMINFO=/nonexistent TERMINFO_DIRS=/nonexistent MSYSCON=mintty.exe \
+  ctest --test-dir build --output-on-failure -j "$jobs" -LE slow
 build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DINTAKE_SANITIZE=address,undefined -DINTAKE_BENCH=OFF
 TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" \
   build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTAKE_SANITIZE=thread -DINTAKE_BENCH=OFF
@@ -62,7 +72,13 @@ cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.c
 ninja -C build-win -j "$jobs"
 # After the build, so that Wine is warm when ctest lists the cases through it.
 source scripts/wine-env.sh build-win
-ctest --test-dir build-win --output-on-failure -j "$jobs"
+# Without the slow tests, on purpose: the long-running notice comes from the
+# runner's shared code, which the default tests show under Wine with a short
+# limit; the real 60-second limit is the same constant in both builds and is
+# checked in the Linux stage; the terminal database test reads the host's
+# entries, the same files the Linux stage reads with the same reader. More
+# than a minute of CI saved.
+ctest --test-dir build-win --output-on-failure -j "$jobs" -LE slow
 echo "--- Linux tools on the Windows executables"
 INTAKE_WINDOWS_BIN_DIR="$PWD/build-win/bin" ctest --test-dir build --output-on-failure -R '^WineE2e'
 echo "--- the intake suite against nimbrel.exe"

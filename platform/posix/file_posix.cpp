@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/append_line_wait.hpp"
 #include "platform/fs.hpp"
 #include "platform/line_append.hpp"
 #include "platform/lock_wait.hpp"
@@ -167,6 +168,10 @@ Status cut_back(std::intptr_t file, std::uint64_t length) {
 }  // namespace line_append
 
 Status append_line_locked(const fs::path& path, std::string_view line, const FileWrite& write) {
+    return append_line_locked(path, line, write, LockWait{});
+}
+
+Status append_line_locked(const fs::path& path, std::string_view line, const FileWrite& write, const LockWait& wait) {
     // Not blocking on a FIFO or a device at the path, which is refused.
     Result<int> fd = open_file(path, O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY, 0600);
     if (!fd) {
@@ -181,7 +186,7 @@ Status append_line_locked(const fs::path& path, std::string_view line, const Fil
                 if (errno == EWOULDBLOCK || errno == EINTR) return false;
                 return Error::from_errno(errno);
             },
-            LockWait{}, path);
+            wait, path);
     }
     if (result) result = line_append::append_under_lock(*fd, line, write);
     // Closing the descriptor releases the lock.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/append_line_wait.hpp"
 #include "platform/fs.hpp"
 #include "platform/line_append.hpp"
 #include "platform/lock_wait.hpp"
@@ -220,6 +221,10 @@ Status cut_back(std::intptr_t file, std::uint64_t length) {
 }  // namespace line_append
 
 Status append_line_locked(const fs::path& path, std::string_view line, const FileWrite& write) {
+    return append_line_locked(path, line, write, LockWait{});
+}
+
+Status append_line_locked(const fs::path& path, std::string_view line, const FileWrite& write, const LockWait& wait) {
     Result<UniqueHandle> file = open_file(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
     if (!file) {
         // A directory cannot be opened this way at all.
@@ -231,7 +236,7 @@ Status append_line_locked(const fs::path& path, std::string_view line, const Fil
     }
     if (Status regular = require_regular_file(as_intptr(file->get()), path); !regular) return regular;
     HANDLE handle = file->get();
-    if (Status locked = wait_for_lock([handle] { return windows::try_append_lock(handle, true); }, LockWait{}, path);
+    if (Status locked = wait_for_lock([handle] { return windows::try_append_lock(handle, true); }, wait, path);
         !locked) {
         return locked;
     }

@@ -79,6 +79,9 @@ TEST_F(CaptureTest, AFailureReportNamesThreadIdPositionAndMessage) {
 
 TEST_F(CaptureTest, ParallelReportsStayWholeInTheirOwnSinks) {
     constexpr int kCases = 8;
+    // The note goes into the process's first report, unless an earlier test
+    // of this process already took it.
+    const std::size_t notes_expected = runner::backtrace_note_pending() ? 1 : 0;
     std::vector<std::string> captured(kCases);
     std::vector<std::thread> runners;
     for (int i = 0; i < kCases; ++i) {
@@ -89,12 +92,14 @@ TEST_F(CaptureTest, ParallelReportsStayWholeInTheirOwnSinks) {
         });
     }
     for (std::thread& t : runners) t.join();
+    std::size_t notes = 0;
     for (int i = 0; i < kCases; ++i) {
         std::string body = std::string(3000, static_cast<char>('a' + i)) + "\n";
         EXPECT_EQ(captured[i].find("\nthread 'case_" + std::to_string(i) + "' ("), 0u);
         EXPECT_NE(captured[i].find(":\n" + body), std::string::npos);
+        if (captured[i].find("note: run with `TESTRUN_BACKTRACE=1`") != std::string::npos) ++notes;
     }
-    EXPECT_FALSE(runner::backtrace_note_pending()) << "the note went into exactly one report";
+    EXPECT_EQ(notes, notes_expected) << "reports that carry the note";
 }
 
 TEST_F(CaptureTest, AForeignFailureIsCaughtAtTheThreadsEdgeAndReported) {

@@ -79,28 +79,40 @@ TEST(JsonE2eTest, AFailedCaseCarriesItsFailureReport) {
               "\"filtered_out\": 0, \"exec_time\": <T> }\n");
 }
 
-TEST(JsonE2eTest, AShuffleSeedIsTheLastMemberOfTheStartedLineAndFixesTheOrder) {
+TEST(JsonE2eTest, AShuffleSeedIsTheLastMemberOfTheStartedLineAndGivesItsKnownOrder) {
+    // The orders the seeds give, worked out by the written rule apart from
+    // the code (the same vectors as the shuffle's unit tests), whichever way
+    // the seed arrives.
     struct Row {
         std::vector<std::string> args;
         platform::EnvOverrides env;
+        std::string seed;
+        std::vector<std::string> order;
     };
-    std::vector<std::vector<std::string>> orders;
+    const std::string message_file = "message_file_body_accepted";
+    const std::string positional = "positional_mangled_body_rejected";
+    const std::string stdin_body = "stdin_body_accepted";
     for (const Row& row : std::vector<Row>{
-             {{"--format", "json", "--test-threads", "1", "--shuffle-seed", "7"}, {}},
-             {{"--format", "json", "--test-threads", "1"}, {{"TESTRUN_SHUFFLE_SEED", "7"}}},
-             {{"--format", "json", "--test-threads", "1", "--shuffle"}, {{"TESTRUN_SHUFFLE_SEED", "7"}}},
+             {{"--shuffle-seed", "1"}, {}, "1", {stdin_body, message_file, positional}},
+             {{}, {{"TESTRUN_SHUFFLE_SEED", "42"}}, "42", {stdin_body, positional, message_file}},
+             {{"--shuffle"}, {{"TESTRUN_SHUFFLE_SEED", "0"}}, "0", {message_file, stdin_body, positional}},
+             // Two cases selected: another hash, another order.
+             {{"--shuffle-seed", "0", "body_accepted"}, {}, "0", {stdin_body, message_file}},
          }) {
-        e2e::ExeRun run = intake(row.args, row.env);
+        std::vector<std::string> args{"--format", "json", "--test-threads", "1"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        e2e::ExeRun run = intake(args, row.env);
         EXPECT_EQ(run.code, 0u);
         const std::vector<std::string> lines = event_lines(run.out);
-        ASSERT_EQ(lines.size(), 8u) << run.out;
-        EXPECT_EQ(lines[0], "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 3, \"shuffle_seed\": 7 }\n");
+        ASSERT_EQ(lines.size(), 2 + 2 * row.order.size()) << run.out;
+        EXPECT_EQ(lines[0], "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": " +
+                                std::to_string(row.order.size()) + ", \"shuffle_seed\": " + row.seed + " }\n");
         std::vector<std::string> order;
-        for (std::size_t i = 1; i < 7; i += 2) order.push_back(selftest::parse_json_line(lines[i])->member("name")->text);
-        orders.push_back(order);
+        for (std::size_t i = 1; i + 1 < lines.size(); i += 2) {
+            order.push_back(selftest::parse_json_line(lines[i])->member("name")->text);
+        }
+        EXPECT_EQ(order, row.order) << "seed " << row.seed;
     }
-    EXPECT_EQ(orders[1], orders[0]);
-    EXPECT_EQ(orders[2], orders[0]);
 }
 
 TEST(JunitE2eTest, APassingRunIsOneValidLine) {

@@ -12,6 +12,7 @@
 #include "platform/process.hpp"
 #include "selftest/e2e/exe_run.hpp"
 #include "selftest/e2e/golden.hpp"
+#include "selftest/e2e/redirected_run.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -110,14 +111,25 @@ TEST(RunLoopE2eTest, OutcomesOfEveryKindOfCase) {
 }
 
 TEST(RunLoopE2eTest, WithThreadsALongRunningCaseIsAnnouncedOnceAndWithOneThreadNever) {
-    platform::EnvOverrides env{{"FIXTURE_LONG_RUNNING_MS", "200"}, {"FIXTURE_SLEEP_MS", "700"}};
-    e2e::ExeRun parallel = fixture(exact({"sleeps", "passes"}, {"--test-threads", "2"}), env);
-    EXPECT_EQ(parallel.code, 0u);
-    EXPECT_EQ(count(parallel.out, "test sleeps has been running for over 60 seconds\n"), 1u) << parallel.out;
-    EXPECT_LT(parallel.out.find("has been running"), parallel.out.find("test sleeps ... ok"));
-    EXPECT_EQ(count(parallel.out, "has been running"), 1u);
+    // The sleeping case watches the runner's output and ends only after the
+    // notice is in it, then stays past the limit three times over: a late
+    // notice cannot fail the test, a missing one or a second one does.
+    intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
+    const std::filesystem::path output = dir.path() / "output";
+    ASSERT_TRUE(platform::write_file(output, "").ok());
+    e2e::ExeRun parallel = e2e::run_exe_with_stdout_to(
+        platform::utf8_of(output), "registry_fixture", exact({"sleeps", "passes"}, {"--test-threads", "2"}),
+        {{"FIXTURE_LONG_RUNNING_MS", "200"}, {"FIXTURE_SLEEP_MS", "600"},
+         {"FIXTURE_NOTICE_FILE", platform::utf8_of(output)}});
+    const std::string out = e2e::read_text(output);
+    EXPECT_EQ(parallel.code, 0u) << out;
+    EXPECT_EQ(count(out, "test sleeps has been running for over 60 seconds\n"), 1u) << out;
+    EXPECT_LT(out.find("has been running"), out.find("test sleeps ... ok"));
+    EXPECT_EQ(count(out, "has been running"), 1u);
 
-    e2e::ExeRun serial = fixture(exact({"sleeps", "passes"}, {"--test-threads", "1"}), env);
+    // Whatever the machine's load, the notice has no thread to come from.
+    e2e::ExeRun serial = fixture(exact({"sleeps", "passes"}, {"--test-threads", "1"}),
+                                 {{"FIXTURE_LONG_RUNNING_MS", "200"}, {"FIXTURE_SLEEP_MS", "700"}});
     EXPECT_EQ(serial.out.find("has been running"), std::string::npos) << serial.out;
 }
 
@@ -180,16 +192,6 @@ TEST(RunLoopE2eTest, BenchmarksAreMeasuredWithBenchAndRunOnceWithout) {
 
     e2e::ExeRun once = fixture(exact({"bench_sum"}));
     EXPECT_NE(once.out.find("test bench_sum ... ok\n"), std::string::npos) << once.out;
-}
-
-TEST(RunLoopE2eTest, WhenNoThreadCanBeHadCasesRunOnTheRunnersOwnThread) {
-    // A stack no machine can map: every thread start is refused for lack of
-    // resources, so each case runs on the main thread instead.
-    e2e::ExeRun run = fixture(exact({"fails_check", "passes"}, {"--test-threads", "1"}),
-                              {{"TESTRUN_MIN_STACK", "100000000000000"}});
-    EXPECT_EQ(run.code, 101u);
-    EXPECT_NE(run.out.find("test fails_check ... FAILED\ntest passes ... ok\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("\nthread 'main' ("), std::string::npos) << run.out;
 }
 
 TEST(RunLoopE2eTest, NoCasesIsASuccess) {

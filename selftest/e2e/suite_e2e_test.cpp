@@ -171,23 +171,26 @@ TEST(SuiteTest, NimbrelThatCannotBeFoundOrStarted) {
 }
 
 TEST(SuiteTest, WithoutTheVariableTheSuiteLooksBesideItselfAndAboveDeps) {
-    intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
-    ASSERT_TRUE(platform::create_directories(dir.path() / "deps").ok());
+    intake::TempDirHandle temp = std::move(intake::make_temp_dir()).value();
+    // In a folder whose name has blanks and letters beyond ASCII, which the
+    // path of nimbrel carries through to its settings.
+    const fs::path folder = temp.path() / platform::path_from_utf8("the su\xC3\xAFte \xC3\xA9t\xC3\xA9 \xE5\x90\x8D\xE5\x89\x8D");
+    ASSERT_TRUE(platform::create_directories(folder / "deps").ok()) << platform::utf8_of(folder);
     const std::string suffix(platform::executable_suffix());
-    fs::copy_file(selftest::built_program("new_alarm_intake"), dir.path() / "deps" / ("new_alarm_intake" + suffix));
-    fs::copy_file(selftest::built_program("new_alarm_intake"), dir.path() / ("new_alarm_intake" + suffix));
-    fs::copy_file(selftest::built_program("nimbrel"), dir.path() / ("nimbrel" + suffix));
+    fs::copy_file(selftest::built_program("new_alarm_intake"), folder / "deps" / ("new_alarm_intake" + suffix));
+    fs::copy_file(selftest::built_program("new_alarm_intake"), folder / ("new_alarm_intake" + suffix));
+    fs::copy_file(selftest::built_program("nimbrel"), folder / ("nimbrel" + suffix));
 
     intake::CommandSpec from_deps;
-    from_deps.program = dir.path() / "deps" / ("new_alarm_intake" + suffix);
+    from_deps.program = folder / "deps" / ("new_alarm_intake" + suffix);
     for (const std::string& variable : e2e::kRunnerVariables) from_deps.remove_env(variable);
     platform::Result<intake::CommandResult> passed = intake::run_command(from_deps);
     ASSERT_TRUE(passed.ok());
     EXPECT_EQ(passed->exit_code, 0u) << passed->stdout_bytes;
 
-    fs::remove(dir.path() / ("nimbrel" + suffix));
+    fs::remove(folder / ("nimbrel" + suffix));
     intake::CommandSpec alone;
-    alone.program = dir.path() / ("new_alarm_intake" + suffix);
+    alone.program = folder / ("new_alarm_intake" + suffix);
     alone.add_args({"--exact", "stdin_body_accepted"});
     for (const std::string& variable : e2e::kRunnerVariables) alone.remove_env(variable);
     alone.set_env("TESTRUN_BIN_EXE_helper", "/x").set_env("TESTRUN_BIN_EXE_other", "/y");
@@ -237,10 +240,22 @@ TEST(SuiteTest, ATemporaryDirectoryThatIsNotThereIsNamedWithTheHomeAttempted) {
     EXPECT_EQ(message.size(), at + attempted.size() + 6 + 1) << message;  // six letters, then the quote
     EXPECT_TRUE(e2e::is_os_error(message.substr(0, at), "an operation returned an error: ", "NotFound", ""));
 
-    if (!platform::kWindows) {
-        // An empty TMPDIR counts as unset: the homes go to the system's own place.
-        EXPECT_EQ(e2e::run_exe("new_alarm_intake", {"--exact", "stdin_body_accepted"}, {{"TMPDIR", ""}}).code, 0u);
-    }
+}
+
+TEST(SuiteTest, AnEmptyTmpdirCountsAsUnsetAndTheHomesGoToTmp) {
+    if (platform::kWindows) GTEST_SKIP() << "TMPDIR is POSIX's";
+    // Run from a scratch directory, where a home made relative to nothing
+    // would land.
+    intake::TempDirHandle dir = std::move(intake::make_temp_dir()).value();
+    e2e::ExeRun run = e2e::run_program(
+        "sh", {"-c", "cd \"$1\" && exec \"$2\" --exact message_file_body_accepted", "sh",
+               platform::utf8_of(dir.path()), e2e::bin("new_alarm_intake")},
+        {{"TMPDIR", ""}, {"TESTRUN_BIN_EXE_nimbrel", kFake}, {"FAKE_NIMBREL_MODE", "describe-home"}});
+    std::optional<e2e::ReportedFailure> failure = e2e::reported_failure(run.out, "message_file_body_accepted");
+    ASSERT_TRUE(failure.has_value()) << run.out << run.err;
+    const std::size_t home_at = failure->message.find("\nHOME=");
+    ASSERT_NE(home_at, std::string::npos) << failure->message;
+    EXPECT_EQ(failure->message.substr(home_at, 15), "\nHOME=/tmp/.tmp") << failure->message;
 }
 
 TEST(SuiteTest, HomesArePrivateWhateverTheUmaskAndNimbrelHoldsOnlyItsThreeStreams) {

@@ -125,6 +125,20 @@ TEST(WineE2eTest, AnUnfinishedCharacterReachesTheConsoleAsAReplacementAtTheEnd) 
     }
 }
 
+TEST(WineE2eTest, CharactersSplitBetweenWritesReachTheConsoleWhole) {
+    WINDOWS_SUITE_OR_SKIP(suite);
+    std::optional<std::string> fixture = windows_program("console_fixture");
+    // Two and three bytes, cut after each of their bytes: the console shows
+    // each character once, and no replacement. (Wine's console draws any
+    // character beyond U+FFFF as two replacements, whole or not, so pairs
+    // are left to the ConsoleText tables.)
+    std::optional<e2e::ExeRun> run = e2e::run_program_on_terminal("wine", {*fixture, "split"});
+    if (!run) GTEST_SKIP() << "script(1) cannot run here";
+    const std::string out = without_cursor_toggles(run->out);
+    EXPECT_NE(out.find("x\xC3\xA9y\xE2\x82\xACz"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\xEF\xBF\xBD"), std::string::npos) << out;
+}
+
 TEST(WineE2eTest, EscapeSequencesOnAConsoleTurnOnItsVirtualTerminalMode) {
     WINDOWS_SUITE_OR_SKIP(suite);
     std::optional<std::string> fixture = windows_program("console_fixture");

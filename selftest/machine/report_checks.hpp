@@ -3,7 +3,8 @@
 // (name, ignore message, failure message, captured output) goes through each
 // operation of a report, and the output must parse and read back as the
 // text the report promises (the lossy UTF-8 text; for XML with the
-// characters XML cannot carry replaced by U+FFFD).
+// characters XML cannot carry replaced by U+FFFD). The expected text comes
+// from the checkers' own codec, never from the decoder the reports use.
 #pragma once
 
 #include <chrono>
@@ -16,8 +17,8 @@
 #include "runner/machine/junit_report.hpp"
 #include "selftest/common/report_fixtures.hpp"
 #include "selftest/machine/json_check.hpp"
+#include "selftest/machine/utf8_codec.hpp"
 #include "selftest/machine/xml_check.hpp"
-#include "unicode/utf8.hpp"
 
 namespace selftest {
 
@@ -62,8 +63,8 @@ inline std::string json_violation(const HostileTexts& texts) {
     (void)play_run(report, cases, settings);
     (void)report.case_long_running(cases[0].entry);
 
-    const std::string name = unicode::decode_lossy(texts.name);
-    const std::string output = unicode::decode_lossy(texts.output);
+    const std::string name = lossy_utf8(texts.name);
+    const std::string output = lossy_utf8(texts.output);
     for (const std::string& line : out.writes) {
         const auto value = parse_json_line(line);
         if (!value) return "not one JSON line: " + line;
@@ -74,10 +75,10 @@ inline std::string json_violation(const HostileTexts& texts) {
         if (differs("name", name)) return "name does not read back: " + line;
         if (differs("stdout", output)) return "stdout does not read back: " + line;
         const JsonValue* event = value->member("event");
-        if (event && event->text == "failed" && differs("message", unicode::decode_lossy(texts.message))) {
+        if (event && event->text == "failed" && differs("message", lossy_utf8(texts.message))) {
             return "message does not read back: " + line;
         }
-        if (differs("ignore_message", unicode::decode_lossy(texts.ignore_message))) {
+        if (differs("ignore_message", lossy_utf8(texts.ignore_message))) {
             return "ignore_message does not read back: " + line;
         }
     }
@@ -97,7 +98,7 @@ inline std::string junit_violation(const HostileTexts& texts, std::string* docum
     const std::string text = out.text();
     if (document) *document = text;
 
-    auto carried = [](std::string_view bytes) { return xml_carried_text(unicode::decode_lossy(bytes)); };
+    auto carried = [](std::string_view bytes) { return xml_carried_text(lossy_utf8(bytes)); };
     const auto root = parse_xml(text);
     if (!root) return "not well-formed: " + text;
     if (text.find('\n') != text.size() - 1) return "not one line: " + text;

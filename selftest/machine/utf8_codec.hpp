@@ -3,6 +3,7 @@
 // check.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,6 +55,66 @@ inline void append_utf8(std::string& out, std::uint32_t code) {
         out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
+}
+
+// Every proper prefix (one to three bytes) of every well-formed encoding,
+// sorted: enumerated from the code points themselves, so that no table of
+// byte ranges stands between the definition and the check.
+inline const std::vector<std::string>& utf8_proper_prefixes() {
+    static const std::vector<std::string> prefixes = [] {
+        std::vector<std::string> all;
+        // In code point order the encodings that share a prefix come one
+        // after another: a prefix is new when it differs from the last one
+        // of its length.
+        std::string last[4];
+        for (std::uint32_t code = 0x80; code <= 0x10FFFF; ++code) {
+            if (code >= 0xD800 && code <= 0xDFFF) continue;
+            std::string bytes;
+            append_utf8(bytes, code);
+            for (std::size_t length = 1; length < bytes.size(); ++length) {
+                if (bytes.compare(0, length, last[length]) == 0) continue;
+                last[length] = bytes.substr(0, length);
+                all.push_back(last[length]);
+            }
+        }
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        return all;
+    }();
+    return prefixes;
+}
+
+// The bytes with every ill-formed part replaced by U+FFFD, one per maximal
+// subpart as Unicode defines it: at a byte where no whole character starts,
+// the longest run that begins some well-formed encoding, or else the one
+// byte, becomes one replacement.
+inline std::string lossy_utf8(std::string_view bytes) {
+    const std::vector<std::string>& prefixes = utf8_proper_prefixes();
+    std::string out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::size_t whole = 0;
+        for (std::size_t length = 1; length <= 4 && i + length <= bytes.size() && whole == 0; ++length) {
+            const auto codes = decode_utf8(bytes.substr(i, length));
+            if (codes && codes->size() == 1) whole = length;
+        }
+        if (whole != 0) {
+            out.append(bytes.substr(i, whole));
+            i += whole;
+            continue;
+        }
+        std::size_t subpart = 1;
+        for (std::size_t length = 3; length > 1; --length) {
+            if (i + length <= bytes.size() &&
+                std::binary_search(prefixes.begin(), prefixes.end(), std::string(bytes.substr(i, length)))) {
+                subpart = length;
+                break;
+            }
+        }
+        append_utf8(out, 0xFFFD);
+        i += subpart;
+    }
+    return out;
 }
 
 }  // namespace selftest

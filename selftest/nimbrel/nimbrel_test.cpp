@@ -81,7 +81,8 @@ TEST(BodyChecksTest, BodiesAndAgentIds) {
     EXPECT_EQ(nimbrel::body_problem(""), "the body is empty");
     EXPECT_EQ(nimbrel::body_problem(" \t\n"), "the body is empty");
     EXPECT_EQ(nimbrel::body_problem("a\xff"), "the body is not valid UTF-8 text");
-    EXPECT_TRUE(nimbrel::body_problem(std::string(nimbrel::kMaxBodyBytes + 1, 'a')));
+    EXPECT_FALSE(nimbrel::body_problem(std::string(65536, 'a')));
+    EXPECT_EQ(nimbrel::body_problem(std::string(65537, 'a')), "the body is longer than 65536 bytes");
     EXPECT_FALSE(nimbrel::agent_id_problem("test-id"));
     EXPECT_TRUE(nimbrel::agent_id_problem(""));
     EXPECT_TRUE(nimbrel::agent_id_problem("a b"));

@@ -3,10 +3,11 @@
 // left behind never swallows the next one.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
+#include "platform/append_line_wait.hpp"
 #include "platform/fs.hpp"
 #include "platform/os.hpp"
 #include "platform/random.hpp"
@@ -83,17 +84,20 @@ TEST_F(LineAppendTest, EachLineStartsOnALineOfItsOwn) {
 }
 
 TEST_F(LineAppendTest, AppendersTakeTurns) {
-    // While one appender writes, a second one started then waits for it, so
-    // the first is never cut back over the second's line.
-    std::atomic<bool> second_done{false};
+    // While one appender writes, a second one started then finds the lock
+    // taken and waits for it, so the first is never cut back over the
+    // second's line.
+    std::promise<void> second_waits;
+    std::future<void> second_waiting = second_waits.get_future();
     std::thread second;
     platform::Status first = platform::append_line_locked(file(), "first", [&](std::intptr_t handle, std::string_view bytes) {
         second = std::thread([&] {
-            EXPECT_TRUE(platform::append_line_locked(file(), "second").ok());
-            second_done = true;
+            EXPECT_TRUE(platform::append_line_locked(file(), "second", platform::write_once,
+                                                     platform::LockWait{std::chrono::minutes(2), [&] { second_waits.set_value(); }})
+                            .ok());
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_FALSE(second_done.load()) << "the second appender did not wait for the lock";
+        EXPECT_EQ(second_waiting.wait_for(std::chrono::minutes(1)), std::future_status::ready)
+            << "the second appender never found the lock taken";
         return platform::write_once(handle, bytes);
     });
     second.join();

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <new>
 #include <thread>
@@ -101,11 +100,10 @@ TEST(CommandForBinaryTest, AnExecutableInExtendedLengthFormFindsItsSibling) {
 }
 
 TEST(CommandForBinaryTest, TheRunnerWrapperGoesFirstSplitAtEveryBlank) {
-    std::string wrapper(intake::runner_wrapper_variable());
-    // Named after the compiler's target triple: upper case, hyphens as underscores.
-    std::string target;
-    for (char c : std::string_view(INTAKE_TARGET_TRIPLE)) target += c == '-' ? '_' : static_cast<char>(std::toupper(c));
-    EXPECT_EQ(wrapper, "TESTRUN_TARGET_" + target + "_RUNNER");
+    // The names the README promises for the two builds.
+    const std::string wrapper = platform::kWindows ? "TESTRUN_TARGET_X86_64_W64_MINGW32_RUNNER"
+                                                   : "TESTRUN_TARGET_X86_64_LINUX_GNU_RUNNER";
+    EXPECT_EQ(intake::runner_wrapper_variable(), wrapper);
     auto found = intake::command_for_binary(
         "nimbrel", lookup_with({{"TESTRUN_BIN_EXE_nimbrel", kChildText}, {wrapper, "valgrind  --quiet"}}));
     const auto& command = std::get<intake::CommandSpec>(found);

@@ -70,7 +70,7 @@ TEST(TempDirTest, GivesUpAfterEveryAttemptClashes) {
     ScriptedNames names({"ZZZZZZ"});
     platform::Result<intake::TempDirHandle> made = intake::make_temp_dir_in(base.path(), names);
     ASSERT_FALSE(made.ok());
-    EXPECT_EQ(names.drawn(), intake::kTempDirAttempts * 6);
+    EXPECT_EQ(names.drawn(), 65536u * 6) << "65,536 names of six characters each";
     EXPECT_EQ(made.error().describe(),
               "AlreadyExists: too many temporary files exist; path: \"" + platform::utf8_of(base.path()) + "\"");
 }
