@@ -23,23 +23,31 @@ build_and_test() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE slow
 }
 
-build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Every test starts from a known environment: ctest removes the runner's and
-# the terminal's variables. Shown once, with each set to a value that would
-# break tests that saw it.
-echo "=== the plain build's tests from a hostile caller environment (at ${SECONDS}s)"
-env TESTRUN_BACKTRACE=full TESTRUN_NOCAPTURE=1 TESTRUN_TEST_THREADS=junk TESTRUN_SHUFFLE=1 \
+# the terminal's variables from each test. The plain build's tests show it by
+# running from a caller environment where each is set to a value that would
+# break the tests that saw it.
+TESTRUN_BACKTRACE=full TESTRUN_NOCAPTURE=1 TESTRUN_TEST_THREADS=junk TESTRUN_SHUFFLE=1 \
   TESTRUN_SHUFFLE_SEED=3 TESTRUN_ALLOW_UNSTABLE=1 TESTRUN_TIME_UNIT=junk TESTRUN_TIME_INTEGRATION=junk \
   TESTRUN_TIME_DOCTEST=junk TESTRUN_MIN_STACK=junk TESTRUN_CHILD_TIMEOUT=junk \
   TESTRUN_BIN_EXE_nimbrel=/nonexistent/nimbrel TESTRUN_TARGET_X86_64_LINUX_GNU_RUNNER=/nonexistent/runner \
   TERM=vt52 TERMINFO=/nonexistent TERMINFO_DIRS=/nonexistent MSYSCON=mintty.exe \
-  ctest --test-dir build --output-on-failure -j "$jobs" -LE slow
+  build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DINTAKE_SANITIZE=address,undefined -DINTAKE_BENCH=OFF
 TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" \
   build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTAKE_SANITIZE=thread -DINTAKE_BENCH=OFF
 
 echo "=== slow tests (at ${SECONDS}s)"
 ctest --test-dir build --output-on-failure -L slow
+
+# The package check builds the library twice in user projects while the
+# fuzzers, one thread each, run beside it; its report follows theirs.
+echo "=== the runner library from a user's project, in the background (at ${SECONDS}s)"
+package_log=$(mktemp)
+setsid scripts/package-check.sh build >"$package_log" 2>&1 &
+package_check=$!
+# Should a fuzzer fail first, the check's builds end with the run.
+trap 'kill -- "-$package_check" 2>/dev/null || true' EXIT
 
 echo "=== fuzz targets, ${FUZZ_SECONDS}s each (at ${SECONDS}s)"
 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTAKE_FUZZ=ON -DINTAKE_BENCH=OFF >/dev/null
@@ -64,7 +72,12 @@ echo "=== the intake suite against nimbrel (at ${SECONDS}s)"
 build/bin/new_alarm_intake
 
 echo "=== the runner library from a user's project: install, add_subdirectory, FetchContent (at ${SECONDS}s)"
-scripts/package-check.sh build
+package_status=0
+wait "$package_check" || package_status=$?
+trap - EXIT
+cat "$package_log"
+rm -f "$package_log"
+((package_status == 0)) || exit "$package_status"
 
 echo "=== Windows x86-64 under Wine (at ${SECONDS}s)"
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DINTAKE_WERROR=ON \
