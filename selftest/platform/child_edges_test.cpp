@@ -12,6 +12,7 @@
 #include "platform/os.hpp"
 #include "platform/process.hpp"
 #include "selftest/common/built_programs.hpp"
+#include "selftest/common/scratch_dir.hpp"
 
 namespace {
 
@@ -150,7 +151,8 @@ TEST(ChildEdges, ACrashIsReportedWithItsWholeExitCode) {
 }
 
 TEST(ChildEdges, StandardOutputCanBeAFile) {
-    std::filesystem::path file = std::filesystem::temp_directory_path() / ("child_edges_out_" + std::to_string(std::rand()));
+    const selftest::ScratchDir scratch("child_edges");
+    const std::filesystem::path file = scratch.path() / "out.txt";
     ASSERT_TRUE(platform::write_file(file, ""));
     platform::ChildSpec spec{selftest::built_program("child_fixture"), {"args", "into", "the file"}, {}, {}};
     spec.stdout_to = file;
