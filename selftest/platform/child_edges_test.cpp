@@ -25,9 +25,12 @@ selftest::ChildRun run_child(std::vector<std::string> args, platform::EnvOverrid
     return done;
 }
 
-TEST(ChildEdges, HardArgumentsArriveWhole) {
+TEST(ChildEdges, EveryArgumentArrivesWholeWithoutAShell) {
     const std::vector<std::string> hard = {
         "plain",
+        "$HOME",
+        "*",
+        "a\"b'c",
         "two words",
         "",
         "\"",

@@ -25,12 +25,6 @@ protected:
     static void SetUpTestSuite() { platform::ignore_broken_pipe_signal(); }
 };
 
-TEST_F(ProcessTest, EachArgumentArrivesWholeWithoutAShell) {
-    selftest::ChildRun done = run({"args", "two words", "", "$HOME", "*", "a\"b'c", "C:/Program Files/Git/x 19", "ünïcödé"});
-    EXPECT_EQ(done.out, "two words\n\n$HOME\n*\na\"b'c\nC:/Program Files/Git/x 19\nünïcödé\n");
-    EXPECT_EQ(done.code, 0u);
-}
-
 TEST_F(ProcessTest, EnvironmentOverridesReplaceAndAddWithTheLastWinning) {
     selftest::ChildRun done = run({"env", "HOME", "INTAKE_NEW", "PATH"},
                         {{"HOME", "/first"}, {"INTAKE_NEW", "x"}, {"HOME", "/isolated"}});
@@ -62,15 +56,7 @@ TEST_F(ProcessTest, AProgramThatCannotBeStartedIsAnError) {
     EXPECT_NE(missing.error().describe().find(program), std::string::npos);
 }
 
-TEST_F(ProcessTest, LargeInputAndOutputOnEveryStreamDoNotStall) {
-    std::string input(3 * 1024 * 1024 + 17, 'i');
-    EXPECT_EQ(run({"cat"}, {}, input).out, input);
-    selftest::ChildRun flood = run({"flood", std::to_string(5 * 1024 * 1024)});
-    EXPECT_EQ(flood.out.size(), 5u * 1024 * 1024);
-    EXPECT_EQ(flood.err.size(), 5u * 1024 * 1024);
-}
-
-TEST_F(ProcessTest, ReadingToTheEndAppendsEveryByteInOrder) {
+TEST_F(ProcessTest, LargeInputAndOutputOnEveryStreamDoNotStallAndArriveInOrder) {
     // No byte repeats with a period that divides the reader's block sizes.
     std::string input;
     for (std::size_t i = 0; i < 3 * 1024 * 1024 + 17; ++i) input.push_back(static_cast<char>(i * 7 % 251));
@@ -80,12 +66,17 @@ TEST_F(ProcessTest, ReadingToTheEndAppendsEveryByteInOrder) {
         (void)child->stdin_pipe().write_all(input);
         child->stdin_pipe().close();
     });
+    // Reading to the end appends to what the string held.
     std::string out = "held before:";
     EXPECT_TRUE(child->stdout_pipe().read_to_end(out).ok());
     writer.join();
     EXPECT_EQ(*child->wait(), 0u);
     EXPECT_EQ(out.size(), 12 + input.size());
     EXPECT_TRUE(out == "held before:" + input);
+
+    selftest::ChildRun flood = run({"flood", std::to_string(5 * 1024 * 1024)});
+    EXPECT_EQ(flood.out.size(), 5u * 1024 * 1024);
+    EXPECT_EQ(flood.err.size(), 5u * 1024 * 1024);
 }
 
 TEST_F(ProcessTest, WritingToAChildThatStoppedReadingIsAnErrorNotASignal) {
