@@ -91,6 +91,25 @@ inline ExeRun run_exe(std::string_view name, std::vector<std::string> args, plat
     return run_program(bin(name), std::move(args), std::move(env));
 }
 
+// The intake suite, run as a user would run it.
+inline ExeRun intake(std::vector<std::string> args, platform::EnvOverrides env = {}) {
+    return run_exe("new_alarm_intake", std::move(args), std::move(env));
+}
+
+// The fixture registry (a runner with cases of every kind), its unstable
+// options allowed.
+inline ExeRun fixture(std::vector<std::string> args, platform::EnvOverrides env = {}) {
+    env.emplace_back("TESTRUN_ALLOW_UNSTABLE", "1");
+    return run_exe("registry_fixture", std::move(args), std::move(env));
+}
+
+// How many times `part` occurs in text, overlapping occurrences included.
+inline std::size_t count(const std::string& text, std::string_view part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 // The source position of a failure report as Windows writes it, with
 // backslashes (doubled inside JSON strings), written with "/" as elsewhere.
 // Tests that pin the separator itself look at the raw output; an entry's
