@@ -61,4 +61,17 @@ TEST_F(LeftoverDirectoriesTest, OneThatStillCannotGoIsNamedOnceOnStandardError) 
     }
 }
 
+TEST_F(LeftoverDirectoriesTest, NothingIsMadeOnceTheEndHasBegun) {
+    // Anything made then could land in a directory the end is removing.
+    const selftest::ChildRun done = selftest::run_child(
+        {selftest::built_program("child_fixture"), {"make-after-end", platform::utf8_of(temp_)}, {}, {}});
+    EXPECT_EQ(done.code, 0u) << done.err;
+    std::string expected;
+    for (const char* name : {"d", "w", "a", "o", "l"}) {
+        expected += "Other: the process is ending; path: \"" + platform::utf8_of(temp_ / name) + "\"\n";
+    }
+    EXPECT_EQ(done.out, expected);
+    EXPECT_TRUE(fs::is_empty(temp_));
+}
+
 }  // namespace
