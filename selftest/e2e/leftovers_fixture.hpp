@@ -82,7 +82,7 @@ protected:
     // hang. False after the first leftover, which ends the rounds.
     bool nothing_left(int round, std::optional<std::size_t> expected = std::nullopt) {
         bool clean = std::filesystem::is_empty(temp_->path());
-        EXPECT_TRUE(clean) << "a home is left, round " << round;
+        EXPECT_TRUE(clean) << "a home is left, round " << round << ":" << left_in(temp_->path());
         if (expected) {
             const std::size_t noted = lingering();
             EXPECT_EQ(noted, *expected) << "processes that lingered, round " << round;
@@ -142,6 +142,7 @@ protected:
         (void)suite.stderr_pipe().read_to_end(err);
         EXPECT_EQ(suite.wait().value_or(9999), 101u) << err;
         EXPECT_TRUE(is_os_error(err, "error: io error when listing tests: ", "BrokenPipe", "\n"));
+        SCOPED_TRACE("the suite's standard error: " + err);
         return nothing_left(round, expected_lingering(end));
     }
 
@@ -160,6 +161,7 @@ protected:
         EXPECT_EQ(suite.wait().value_or(9999), 101u) << err;
         EXPECT_NE(out.find("test positional_mangled_body_rejected ... FAILED\n"), std::string::npos) << out;
         EXPECT_EQ(out.find(" ... ok"), std::string::npos) << "the lingering cases are never reported\n" << out;
+        SCOPED_TRACE("the suite's standard error: " + err);
         return nothing_left(round, expected_lingering(end));
     }
 
@@ -182,6 +184,16 @@ protected:
     }
 
 private:
+    // What a directory holds, one entry a line, for a failure's message.
+    static std::string left_in(const std::filesystem::path& dir) {
+        std::string text;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, error)) {
+            text += "\n  " + platform::utf8_of(std::filesystem::relative(entry.path(), dir));
+        }
+        return text;
+    }
+
     static std::optional<std::size_t> expected_lingering(EndComes end) {
         if (end == EndComes::AtOnce) return std::nullopt;
         return kLingeringWhenOneFails;
