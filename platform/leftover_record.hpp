@@ -2,9 +2,11 @@
 // systems' halves of the layer.
 //
 // One gate orders everything: starting a child, making or releasing a
-// directory and reaping a child hold it shared; ending the leftovers takes
-// it exclusively and keeps it until the process ends. So a child or a
-// directory is either made before the end, and then ended by it, or never.
+// directory, creating any file or directory and reaping a child hold it
+// shared; ending the leftovers takes it exclusively and keeps it until the
+// process ends. So a child or a directory is either made before the end, and
+// then ended by it, or never; and nothing new appears in a directory while
+// the end removes it.
 #pragma once
 
 #include <atomic>
@@ -28,6 +30,9 @@ public:
     std::shared_mutex& gate() { return gate_; }
     // Read while holding the gate.
     bool ending() const { return ending_.load(std::memory_order_acquire); }
+    // Whether the calling thread is the one ending the process (which holds
+    // the gate and must not wait for it).
+    bool ended_by_this_thread() const { return ending() && ender_.load() == std::this_thread::get_id(); }
 
     // Each of these is called with the gate held shared.
     std::uint64_t add_directory(std::filesystem::path path);
@@ -68,8 +73,28 @@ private:
     Children children_;
 };
 
+// Held while an entry is created on disk. Not granted once the end has
+// begun: the thread ending the process is refused at once, any other waits
+// for the process to end.
+class CreationPermit {
+public:
+    CreationPermit();
+    bool granted() const { return granted_; }
+
+private:
+    std::shared_lock<std::shared_mutex> lock_;
+    bool granted_ = false;
+};
+
+// Why a creation was refused.
+Error process_is_ending(const std::filesystem::path& path);
+
 // Each operating system's half: ends every recorded child at once, then
 // lets them go (closing what the record held of them).
 void end_recorded_children(const LeftoverRecord::Children& children);
+
+// Each operating system's half: create_directory (platform/fs.hpp) for a
+// caller that holds the gate already.
+Status create_directory_under_gate(const std::filesystem::path& path);
 
 }  // namespace platform::detail

@@ -115,6 +115,17 @@ bool LeftoverRecord::has_child(std::uint64_t id) {
     return std::any_of(children_.begin(), children_.end(), [id](const auto& child) { return child.first == id; });
 }
 
+CreationPermit::CreationPermit() {
+    LeftoverRecord& record = LeftoverRecord::get();
+    if (record.ended_by_this_thread()) return;
+    lock_ = std::shared_lock(record.gate());
+    granted_ = !record.ending();
+}
+
+Error process_is_ending(const fs::path& path) {
+    return Error{std::make_error_code(std::errc::operation_canceled), "the process is ending", path};
+}
+
 bool LeftoverRecord::begin_end(Children& children, Directories& directories) noexcept {
     if (ending_.load(std::memory_order_acquire) && ender_.load() == std::this_thread::get_id()) return false;
     gate_.lock();  // kept until the process ends
@@ -132,14 +143,12 @@ using detail::LeftoverRecord;
 
 Result<std::uint64_t> create_owned_directory(const fs::path& path) {
     LeftoverRecord& record = LeftoverRecord::get();
-    std::shared_lock gate(record.gate());
-    if (record.ending()) {
-        return Error{std::make_error_code(std::errc::operation_canceled), "the process is ending", path};
-    }
+    const detail::CreationPermit permit;
+    if (!permit.granted()) return detail::process_is_ending(path);
     // On the record before it exists: recording may fail for want of
     // memory, which must not leave a directory that nothing removes.
     const std::uint64_t token = record.add_directory(path);
-    if (Status made = platform::create_directory(path); !made) {
+    if (Status made = detail::create_directory_under_gate(path); !made) {
         record.forget_directory(token);
         return Error(made.error());
     }

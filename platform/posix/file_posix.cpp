@@ -11,6 +11,7 @@
 
 #include "platform/append_line_wait.hpp"
 #include "platform/fs.hpp"
+#include "platform/leftover_record.hpp"
 #include "platform/line_append.hpp"
 #include "platform/lock_wait.hpp"
 #include "platform/posix/fd_io.hpp"
@@ -24,6 +25,9 @@ namespace platform {
 namespace {
 
 Result<int> open_file(const fs::path& path, int flags, mode_t mode = 0666) {
+    // A file that may be created waits for, or is refused by, the end of the process.
+    std::optional<detail::CreationPermit> permit;
+    if ((flags & O_CREAT) != 0 && !permit.emplace().granted()) return detail::process_is_ending(path);
     int fd;
     do {
         fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
@@ -44,6 +48,12 @@ Result<fs::path> temp_directory() {
 }
 
 Status create_directory(const fs::path& path) {
+    const detail::CreationPermit permit;
+    if (!permit.granted()) return detail::process_is_ending(path);
+    return detail::create_directory_under_gate(path);
+}
+
+Status detail::create_directory_under_gate(const fs::path& path) {
     if (::mkdir(path.c_str(), 0700) != 0) return Error::from_errno(errno).with_path(path);
     // The umask may have taken bits away; the owner keeps all of them.
     if (::chmod(path.c_str(), 0700) != 0) return Error::from_errno(errno).with_path(path);

@@ -5,10 +5,12 @@
 // someone still holds stays listed, and removing its directory then fails
 // (or, under some emulators, never ends).
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/append_line_wait.hpp"
 #include "platform/fs.hpp"
+#include "platform/leftover_record.hpp"
 #include "platform/line_append.hpp"
 #include "platform/lock_wait.hpp"
 #include "platform/regular_file.hpp"
@@ -28,6 +30,9 @@ using windows::UniqueHandle;
 namespace {
 
 Result<UniqueHandle> open_file(const fs::path& path, DWORD access, DWORD disposition) {
+    // A file that may be created waits for, or is refused by, the end of the process.
+    std::optional<detail::CreationPermit> permit;
+    if (disposition != OPEN_EXISTING && !permit.emplace().granted()) return detail::process_is_ending(path);
     HANDLE handle = ::CreateFileW(windows::extended_path(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return last_error().with_path(path);
@@ -77,6 +82,12 @@ std::wstring temp_variable() {
 }  // namespace
 
 Status create_directory(const fs::path& path) {
+    const detail::CreationPermit permit;
+    if (!permit.granted()) return detail::process_is_ending(path);
+    return detail::create_directory_under_gate(path);
+}
+
+Status detail::create_directory_under_gate(const fs::path& path) {
     // The new directory takes the protection of its parent: in the user's
     // temporary directory, only the user may enter it.
     if (!::CreateDirectoryW(windows::extended_path(path).c_str(), nullptr)) return last_error().with_path(path);

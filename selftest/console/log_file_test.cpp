@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "platform/fs.hpp"
+#include "platform/os.hpp"
+#include "selftest/common/scratch_dir.hpp"
 #include "selftest/console/console_fixtures.hpp"
 
 namespace runner::testing {
@@ -12,19 +14,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A log path of this test's own in the temporary directory, removed after.
+// A log path of this test's own, removed after.
 class LogFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::temp_directory_path() /
-                (std::string("console_log_") + info->name() + "_" +
-                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt");
-    }
-    void TearDown() override { std::filesystem::remove(path_); }
     std::string read() { return platform::read_file(path_).value(); }
 
-    std::filesystem::path path_;
+    selftest::ScratchDir scratch_{"console_log"};
+    std::filesystem::path path_ = scratch_.path() / "log.txt";
 };
 
 TEST_F(LogFileTest, ResultLinesReachTheFileAtOnce) {
@@ -72,6 +68,7 @@ TEST_F(LogFileTest, ListingLines) {
 TEST_F(LogFileTest, ErrorsComeBackAsValues) {
     EXPECT_FALSE(LogFile::create((path_ / "missing" / "log.txt").string()));
 
+    if (platform::kWindows) GTEST_SKIP() << "no device that is always full";
     platform::Result<LogFile> full = LogFile::create("/dev/full");
     ASSERT_TRUE(full);
     EXPECT_FALSE(full->write_result(completed(kStdin, Passed{})));

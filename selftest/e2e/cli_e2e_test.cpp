@@ -22,9 +22,7 @@ const std::string kListing =
     "message_file_body_accepted: test\npositional_mangled_body_rejected: test\nstdin_body_accepted: test\n"
     "\n3 tests, 0 benchmarks\n";
 
-e2e::ExeRun intake(std::vector<std::string> args, platform::EnvOverrides env = {}) {
-    return e2e::run_exe("new_alarm_intake", std::move(args), std::move(env));
-}
+using e2e::intake;
 
 platform::EnvOverrides with(platform::EnvOverrides env, const platform::EnvOverrides& more) {
     env.insert(env.end(), more.begin(), more.end());

@@ -19,14 +19,9 @@ const platform::EnvOverrides kUnstable{{"TESTRUN_ALLOW_UNSTABLE", "1"}};
 const platform::EnvOverrides kPositionalFails{{"TESTRUN_BIN_EXE_nimbrel", e2e::bin("fake_nimbrel")},
                                              {"FAKE_NIMBREL_MODE", "accept-anything"}};
 
-e2e::ExeRun intake(std::vector<std::string> args, platform::EnvOverrides env = {}) {
-    return e2e::run_exe("new_alarm_intake", std::move(args), std::move(env));
-}
+using e2e::intake;
 
-e2e::ExeRun fixture(std::vector<std::string> args, platform::EnvOverrides env = {}) {
-    env.insert(env.end(), kUnstable.begin(), kUnstable.end());
-    return e2e::run_exe("registry_fixture", std::move(args), std::move(env));
-}
+using e2e::fixture;
 
 std::vector<std::string> sorted_lines(const std::string& text) {
     std::vector<std::string> lines;

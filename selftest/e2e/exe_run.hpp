@@ -15,15 +15,12 @@
 #include "platform/os.hpp"
 #include "platform/path_text.hpp"
 #include "selftest/common/built_programs.hpp"
+#include "selftest/common/child_run.hpp"
 #include "tests/support/command.hpp"
 
 namespace e2e {
 
-struct ExeRun {
-    std::uint32_t code = 0;
-    std::string out;
-    std::string err;
-};
+using ExeRun = selftest::ChildRun;
 
 // Every variable the runner and the suite read: removed from the child's
 // environment, so that the developer's shell cannot change what a test sees.
@@ -87,21 +84,30 @@ inline ExeRun run_program(std::filesystem::path program, std::vector<std::string
 
 // Runs a child as its ChildSpec describes, to its end: its input closed at once and
 // both outputs (where they are pipes) collected.
-inline ExeRun run_spec(const platform::ChildSpec& spec) {
-    platform::Result<platform::Child> child = platform::spawn_child(spec);
-    if (!child) return ExeRun{9999, "", "could not run: " + child.error().describe()};
-    child->stdin_pipe().close();
-    ExeRun run;
-    std::thread err_reader([&] { (void)child->stderr_pipe().read_to_end(run.err); });
-    if (child->stdout_pipe().is_open()) (void)child->stdout_pipe().read_to_end(run.out);
-    err_reader.join();
-    run.code = child->wait().value_or(9998);
-    return run;
-}
+inline ExeRun run_spec(const platform::ChildSpec& spec) { return selftest::run_child(spec); }
 
 // Runs build/bin/<name> with args and env on top of a clean runner environment.
 inline ExeRun run_exe(std::string_view name, std::vector<std::string> args, platform::EnvOverrides env = {}) {
     return run_program(bin(name), std::move(args), std::move(env));
+}
+
+// The intake suite, run as a user would run it.
+inline ExeRun intake(std::vector<std::string> args, platform::EnvOverrides env = {}) {
+    return run_exe("new_alarm_intake", std::move(args), std::move(env));
+}
+
+// The fixture registry (a runner with cases of every kind), its unstable
+// options allowed.
+inline ExeRun fixture(std::vector<std::string> args, platform::EnvOverrides env = {}) {
+    env.emplace_back("TESTRUN_ALLOW_UNSTABLE", "1");
+    return run_exe("registry_fixture", std::move(args), std::move(env));
+}
+
+// How many times `part` occurs in text, overlapping occurrences included.
+inline std::size_t count(const std::string& text, std::string_view part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
 }
 
 // The source position of a failure report as Windows writes it, with

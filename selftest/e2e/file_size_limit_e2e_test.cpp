@@ -26,8 +26,8 @@ TEST(FileSizeLimitE2eTest, AReportOrLogPastTheLimitIsAnIoErrorAndNothingIsLeft) 
     // The report is appended to a file 17 bytes short of the limit (one
     // block of 512 bytes, as a POSIX shell counts them): the run header
     // "\nrunning 3 tests\n" fills it, and the first result, that of the
-    // positional case, which fails at once, finds it full while the other two
-    // cases still hold their homes and nimbrels. With a limit of 0, the log
+    // positional case, which fails once the other two cases hold their homes
+    // and nimbrels, finds it full. With a limit of 0, the log
     // file takes no byte at all.
     const std::string filler(512 - 17, '.');
     ASSERT_TRUE(platform::write_file(report, filler).ok());
@@ -36,10 +36,13 @@ TEST(FileSizeLimitE2eTest, AReportOrLogPastTheLimitIsAnIoErrorAndNothingIsLeft) 
         const char* shell;  // with the suite as "$0"
         std::vector<std::string> args;
         std::string err_lead;
+        // Nimbrels and helpers that linger when the suite ends, none when
+        // they cannot note themselves: the notes are files, past a limit of 0.
+        std::size_t lingering;
     };
     for (const Row& row : std::vector<Row>{
-             {"a redirected report", "ulimit -f 1 && exec \"$0\" \"$@\" >>", {}, ""},
-             {"a log file", "ulimit -f 0 && exec \"$0\" \"$@\"", {"--logfile", log}, "warning: `--logfile` is deprecated"},
+             {"a redirected report", "ulimit -f 1 && exec \"$0\" \"$@\" >>", {}, "", 4},
+             {"a log file", "ulimit -f 0 && exec \"$0\" \"$@\"", {"--logfile", log}, "warning: `--logfile` is deprecated", 0},
          }) {
         SCOPED_TRACE(row.what);
         intake::TempDirHandle temp = std::move(intake::make_temp_dir()).value();
@@ -48,6 +51,8 @@ TEST(FileSizeLimitE2eTest, AReportOrLogPastTheLimitIsAnIoErrorAndNothingIsLeft) 
         env.emplace_back("TESTRUN_BIN_EXE_nimbrel", e2e::bin("fake_nimbrel"));
         env.emplace_back("FAKE_NIMBREL_MODE", "linger-unless-positional");
         env.emplace_back("FAKE_NIMBREL_PIDS", platform::utf8_of(pids.path()));
+        // The positional case fails once the other two hold their nimbrels and helpers.
+        if (row.lingering > 0) env.emplace_back("FAKE_NIMBREL_AWAIT", std::to_string(row.lingering));
         env.emplace_back("TSAN_OPTIONS", platform::get_env("TSAN_OPTIONS").value_or("") + " report_thread_leaks=0");
         std::string shell = row.shell;
         if (row.args.empty()) shell += e2e::shell_word(platform::utf8_of(report));
@@ -58,6 +63,7 @@ TEST(FileSizeLimitE2eTest, AReportOrLogPastTheLimitIsAnIoErrorAndNothingIsLeft) 
         EXPECT_EQ(run.code, 101u) << run.err;
         EXPECT_TRUE(e2e::is_os_error(run.err, row.err_lead + "error: io error when listing tests: ", "Other", "\n"));
         EXPECT_TRUE(fs::is_empty(temp.path())) << "a home is left";
+        EXPECT_EQ(platform::directory_entries(pids.path()).value().size(), row.lingering) << "processes that lingered";
         for (const fs::directory_entry& noted : fs::directory_iterator(pids.path())) {
             const std::uint64_t pid = std::stoull(platform::utf8_of(noted.path().filename()));
             // A killed process takes a moment to go; the wait only guards against a hang.

@@ -18,9 +18,7 @@ const std::string kStdin = "stdin_body_accepted: test\n";
 const std::string kAll = kMessageFile + kPositional + kStdin;
 const std::string kNone = "0 tests, 0 benchmarks\n";
 
-e2e::ExeRun intake(std::vector<std::string> args, platform::EnvOverrides env = {}) {
-    return e2e::run_exe("new_alarm_intake", std::move(args), std::move(env));
-}
+using e2e::intake;
 
 std::string joined(const std::vector<std::string>& args) {
     std::string text;

@@ -12,6 +12,7 @@
 #include "platform/process.hpp"
 #include "platform/random.hpp"
 #include "selftest/common/built_programs.hpp"
+#include "selftest/common/scratch_dir.hpp"
 #include "selftest/e2e/exe_run.hpp"
 
 namespace fs = std::filesystem;
@@ -71,19 +72,9 @@ TEST(PlatformE2eTest, TheMsysPseudoTerminalCountsAsATerminal) {
     EXPECT_NE(on_pipe.find(plain), std::string::npos) << on_pipe;
 }
 
-// A new directory inside the system's temporary directory, removed when dropped.
-struct ScratchDir {
-    fs::path path;
-    explicit ScratchDir(std::string_view name)
-        : path(fs::temp_directory_path() / platform::path_from_utf8(std::string(name) + "-" + random_hex())) {
-        EXPECT_TRUE(platform::create_directory(path).ok());
-    }
-    ~ScratchDir() { (void)platform::remove_tree(path); }
-};
-
 TEST(PlatformE2eTest, ATemporaryDirectoryWithANonAsciiName) {
-    ScratchDir temp("intake-J\xc3\xbcrgen-\xe2\x9c\x93");
-    const std::string temp_text = platform::utf8_of(temp.path);
+    selftest::ScratchDir temp("intake-J\xc3\xbcrgen-\xe2\x9c\x93");
+    const std::string temp_text = platform::utf8_of(temp.path());
     // Each system has its own variable for the temporary directory.
     platform::EnvOverrides env{{"TMPDIR", temp_text}, {"TMP", temp_text}, {"TEMP", temp_text}};
 
@@ -97,10 +88,10 @@ TEST(PlatformE2eTest, ATemporaryDirectoryWithANonAsciiName) {
     env.emplace_back("FAKE_NIMBREL_MODE", "describe-home");
     e2e::ExeRun shown = e2e::run_exe("new_alarm_intake", {"--test-threads", "1"}, env);
     EXPECT_EQ(shown.code, 101u);
-    const std::string home_line = "HOME=" + platform::utf8_of(temp.path / ".tmp");
+    const std::string home_line = "HOME=" + platform::utf8_of(temp.path() / ".tmp");
     EXPECT_NE(shown.out.find(home_line), std::string::npos) << shown.out;
 
-    EXPECT_TRUE(fs::is_empty(temp.path)) << "every home is removed";
+    EXPECT_TRUE(fs::is_empty(temp.path())) << "every home is removed";
 }
 
 }  // namespace

@@ -19,10 +19,7 @@ namespace {
 
 const platform::EnvOverrides kUnstable{{"TESTRUN_ALLOW_UNSTABLE", "1"}};
 
-e2e::ExeRun fixture(std::vector<std::string> args, platform::EnvOverrides env = {}) {
-    env.insert(env.end(), kUnstable.begin(), kUnstable.end());
-    return e2e::run_exe("registry_fixture", std::move(args), env);
-}
+using e2e::fixture;
 
 std::vector<std::string> exact(std::vector<std::string> names, std::vector<std::string> options = {}) {
     options.push_back("--exact");
@@ -38,11 +35,7 @@ std::string normalised(const std::string& text) {
     return std::regex_replace(e2e::normalise(text), check, "$1:<C>:");
 }
 
-std::size_t count(const std::string& text, std::string_view part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using e2e::count;
 
 TEST(RunLoopE2eTest, OneThreadStartsEachCaseAfterTheLastResult) {
     e2e::ExeRun run = fixture(exact({"passes", "prints_and_passes", "threads_print"},

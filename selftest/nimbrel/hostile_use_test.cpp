@@ -12,6 +12,7 @@
 #include "platform/path_text.hpp"
 #include "platform/process.hpp"
 #include "selftest/common/built_programs.hpp"
+#include "selftest/common/child_run.hpp"
 #include "selftest/nimbrel/nimbrel_run.hpp"
 
 namespace fs = std::filesystem;
@@ -26,25 +27,6 @@ protected:
     }
     std::string stored_bytes() const { return platform::read_file(store_file()).value_or("<unreadable>"); }
 };
-
-struct Ended {
-    std::uint32_t code = 9999;
-    std::string err;
-};
-
-// Collects a started child's output (where it still goes to a pipe) and
-// waits for it.
-Ended finish(platform::Child& child) {
-    std::thread out_reader([&] {
-        std::string out;
-        if (child.stdout_pipe().is_open()) (void)child.stdout_pipe().read_to_end(out);
-    });
-    Ended ended;
-    (void)child.stderr_pipe().read_to_end(ended.err);
-    out_reader.join();
-    ended.code = child.wait().value_or(9998);
-    return ended;
-}
 
 TEST_F(NimbrelHostileUseTest, AWriteThatComesUpShortFailsTheRequestAndLeavesTheStoreAsItWas) {
     ASSERT_EQ(nimbrel({"new-alarm", "test-id", "+1h"}, "stored before").exit_code, 0u);
@@ -153,7 +135,7 @@ TEST_F(NimbrelHostileUseTest, ABodyThatNeverEndsIsRefusedOnceItPassesTheLimit) {
             while (fed < kGiveUpAfter && child->stdin_pipe().write_all(chunk).ok()) fed += chunk.size();
             child->stdin_pipe().close();
         });
-        Ended ended = finish(*child);
+        selftest::ChildRun ended = selftest::finish_child(*child);
         writer.join();
         EXPECT_EQ(ended.code, 2u) << row.source;
         EXPECT_EQ(ended.err, "NEW-ALARM-INVALID: the body is longer than 65536 bytes\n") << row.source;
@@ -170,7 +152,7 @@ TEST_F(NimbrelHostileUseTest, AnOutputThatCannotBeWrittenFailsTheRunAndTheAlarmI
     child->stdout_pipe().close();
     ASSERT_TRUE(child->stdin_pipe().write_all("kept though unprinted").ok());
     child->stdin_pipe().close();
-    Ended ended = finish(*child);
+    selftest::ChildRun ended = selftest::finish_child(*child);
     EXPECT_EQ(ended.code, 1u);
     // NEW-ALARM-SCHEDULED id=<id> ..., then the failure, which names the alarm.
     ASSERT_EQ(ended.err.rfind("NEW-ALARM-SCHEDULED id=alarm-", 0), 0u) << ended.err;
@@ -193,7 +175,7 @@ TEST_F(NimbrelHostileUseTest, AFullDeviceAsOutputFailsEveryCommand) {
         platform::Result<platform::Child> child = platform::spawn_child(spec);
         ASSERT_TRUE(child.ok()) << child.error().describe();
         child->stdin_pipe().close();
-        Ended ended = finish(*child);
+        selftest::ChildRun ended = selftest::finish_child(*child);
         EXPECT_EQ(ended.code, 1u) << args.front();
         EXPECT_NE(ended.err.find("nimbrel: cannot write to standard output: os error 28 (StorageFull): "),
                   std::string::npos)

@@ -12,35 +12,25 @@
 #include "platform/os.hpp"
 #include "platform/process.hpp"
 #include "selftest/common/built_programs.hpp"
+#include "selftest/common/child_run.hpp"
+#include "selftest/common/scratch_dir.hpp"
 
 namespace {
 
-struct Finished {
-    std::uint32_t code = 9999;
-    std::string out;
-};
-
 // Runs child_fixture to its end with its input closed at once.
-Finished run_child(std::vector<std::string> args, platform::EnvOverrides env = {}) {
-    platform::Result<platform::Child> child =
-        platform::spawn_child({selftest::built_program("child_fixture"), std::move(args), std::move(env), {}});
-    if (!child) {
-        ADD_FAILURE() << child.error().describe();
-        return {};
-    }
-    child->stdin_pipe().close();
-    std::string err;
-    std::thread err_reader([&] { (void)child->stderr_pipe().read_to_end(err); });
-    Finished done;
-    EXPECT_TRUE(child->stdout_pipe().read_to_end(done.out).ok());
-    err_reader.join();
-    done.code = child->wait().value_or(9998);
+selftest::ChildRun run_child(std::vector<std::string> args, platform::EnvOverrides env = {}) {
+    selftest::ChildRun done =
+        selftest::run_child({selftest::built_program("child_fixture"), std::move(args), std::move(env), {}});
+    EXPECT_TRUE(done.drained) << done.err;
     return done;
 }
 
-TEST(ChildEdges, HardArgumentsArriveWhole) {
+TEST(ChildEdges, EveryArgumentArrivesWholeWithoutAShell) {
     const std::vector<std::string> hard = {
         "plain",
+        "$HOME",
+        "*",
+        "a\"b'c",
         "two words",
         "",
         "\"",
@@ -57,7 +47,7 @@ TEST(ChildEdges, HardArgumentsArriveWhole) {
     };
     std::vector<std::string> args{"args"};
     args.insert(args.end(), hard.begin(), hard.end());
-    Finished done = run_child(args);
+    selftest::ChildRun done = run_child(args);
     EXPECT_EQ(done.code, 0u);
     std::string expected;
     for (const std::string& arg : hard) expected += arg + "\n";
@@ -85,7 +75,7 @@ std::vector<std::string> entries_named(const std::string& listing, std::string_v
 TEST(ChildEdges, AnOverrideMeetsAnInheritedNameThatDiffersOnlyInCase) {
     // The relay inherits INTAKE_CASE_PROBE and hands its own child the
     // override intake_case_probe.
-    Finished done = run_child({"relay-env", "intake_case_probe", "override"}, {{"INTAKE_CASE_PROBE", "inherited"}});
+    selftest::ChildRun done = run_child({"relay-env", "intake_case_probe", "override"}, {{"INTAKE_CASE_PROBE", "inherited"}});
     ASSERT_EQ(done.code, 0u) << done.out;
     std::vector<std::string> found = entries_named(done.out, "intake_case_probe");
     if (platform::kWindows) {
@@ -132,7 +122,7 @@ TEST(ChildEdges, PipeEndsOfOneChildAreHeldByNoOther) {
         }
     });
     for (int i = 0; i < 12; ++i) {
-        Finished done = run_child({"args", "short", std::to_string(i)});
+        selftest::ChildRun done = run_child({"args", "short", std::to_string(i)});
         EXPECT_EQ(done.out, "short\n" + std::to_string(i) + "\n");
     }
     stop = true;
@@ -144,13 +134,14 @@ TEST(ChildEdges, PipeEndsOfOneChildAreHeldByNoOther) {
 
 TEST(ChildEdges, ACrashIsReportedWithItsWholeExitCode) {
     // A sanitizer in the child would take the fault and exit on its own terms.
-    Finished done = run_child({"crash"}, {{"ASAN_OPTIONS", "handle_segv=0"}, {"TSAN_OPTIONS", "handle_segv=0"}});
+    selftest::ChildRun done = run_child({"crash"}, {{"ASAN_OPTIONS", "handle_segv=0"}, {"TSAN_OPTIONS", "handle_segv=0"}});
     // An access violation on Windows; SIGSEGV (128 + 11) on POSIX.
     EXPECT_EQ(done.code, platform::kWindows ? 3221225477u : 139u);
 }
 
 TEST(ChildEdges, StandardOutputCanBeAFile) {
-    std::filesystem::path file = std::filesystem::temp_directory_path() / ("child_edges_out_" + std::to_string(std::rand()));
+    const selftest::ScratchDir scratch("child_edges");
+    const std::filesystem::path file = scratch.path() / "out.txt";
     ASSERT_TRUE(platform::write_file(file, ""));
     platform::ChildSpec spec{selftest::built_program("child_fixture"), {"args", "into", "the file"}, {}, {}};
     spec.stdout_to = file;

@@ -10,19 +10,16 @@
 #include "platform/os.hpp"
 #include "platform/random.hpp"
 #include "platform/thread.hpp"
+#include "selftest/common/scratch_dir.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path scratch(const char* name) {
-    fs::path dir = fs::temp_directory_path() / (std::string("platform_test_") + name + "_" +
-                                                 std::to_string(*platform::os_random_u64()));
-    return dir;
-}
-
 TEST(FilesTest, DirectoriesFilesAndRemoval) {
-    fs::path root = scratch("files");
+    // The directory under test is made, and removed, by the test itself.
+    const selftest::ScratchDir scratch("platform_test_files");
+    const fs::path root = scratch.path() / "root";
     ASSERT_TRUE(platform::create_directory(root).ok());
     platform::Status again = platform::create_directory(root);
     ASSERT_FALSE(again.ok());

@@ -10,7 +10,7 @@
 #include "platform/append_line_wait.hpp"
 #include "platform/fs.hpp"
 #include "platform/os.hpp"
-#include "platform/random.hpp"
+#include "selftest/common/scratch_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -18,17 +18,11 @@ namespace {
 
 class LineAppendTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("line_append_test_" + std::to_string(*platform::os_random_u64()));
-        ASSERT_TRUE(platform::create_directory(dir_).ok());
-    }
-    void TearDown() override { (void)platform::remove_tree(dir_); }
-
-    fs::path file() const { return dir_ / "lines.jsonl"; }
+    fs::path file() const { return dir_.path() / "lines.jsonl"; }
     std::string contents() const { return platform::read_file(file()).value_or("<unreadable>"); }
 
 private:
-    fs::path dir_;
+    selftest::ScratchDir dir_{"line_append_test"};
 };
 
 // A write that puts only the first `lands` bytes in the file, then either

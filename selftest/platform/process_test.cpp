@@ -6,35 +6,17 @@
 #include "platform/os.hpp"
 #include "platform/process.hpp"
 #include "selftest/common/built_programs.hpp"
+#include "selftest/common/child_run.hpp"
 
 namespace {
 
 const std::filesystem::path kChild = selftest::built_program("child_fixture");
 
-struct Finished {
-    std::uint32_t code;
-    std::string out;
-    std::string err;
-};
-
 // Runs a child to its end, feeding input while both outputs are drained.
-Finished run(std::vector<std::string> args, platform::EnvOverrides env = {}, std::string input = {},
-             std::vector<std::string> removals = {}) {
-    platform::Result<platform::Child> child =
-        platform::spawn_child({kChild, std::move(args), std::move(env), std::move(removals)});
-    EXPECT_TRUE(child.ok()) << (child.ok() ? "" : child.error().describe());
-    Finished done{};
-    std::thread writer([&] {
-        (void)child->stdin_pipe().write_all(input);
-        child->stdin_pipe().close();
-    });
-    std::thread err_reader([&] { EXPECT_TRUE(child->stderr_pipe().read_to_end(done.err).ok()); });
-    EXPECT_TRUE(child->stdout_pipe().read_to_end(done.out).ok());
-    writer.join();
-    err_reader.join();
-    platform::Result<std::uint32_t> code = child->wait();
-    EXPECT_TRUE(code.ok());
-    done.code = code.ok() ? *code : 9999;
+selftest::ChildRun run(std::vector<std::string> args, platform::EnvOverrides env = {}, std::string input = {},
+                       std::vector<std::string> removals = {}) {
+    selftest::ChildRun done = selftest::run_child({kChild, std::move(args), std::move(env), std::move(removals)}, input);
+    EXPECT_TRUE(done.drained) << done.err;
     return done;
 }
 
@@ -43,14 +25,8 @@ protected:
     static void SetUpTestSuite() { platform::ignore_broken_pipe_signal(); }
 };
 
-TEST_F(ProcessTest, EachArgumentArrivesWholeWithoutAShell) {
-    Finished done = run({"args", "two words", "", "$HOME", "*", "a\"b'c", "C:/Program Files/Git/x 19", "ünïcödé"});
-    EXPECT_EQ(done.out, "two words\n\n$HOME\n*\na\"b'c\nC:/Program Files/Git/x 19\nünïcödé\n");
-    EXPECT_EQ(done.code, 0u);
-}
-
 TEST_F(ProcessTest, EnvironmentOverridesReplaceAndAddWithTheLastWinning) {
-    Finished done = run({"env", "HOME", "INTAKE_NEW", "PATH"},
+    selftest::ChildRun done = run({"env", "HOME", "INTAKE_NEW", "PATH"},
                         {{"HOME", "/first"}, {"INTAKE_NEW", "x"}, {"HOME", "/isolated"}});
     EXPECT_EQ(done.out.substr(0, done.out.find("PATH")), "HOME=/isolated\nINTAKE_NEW=x\n");
     EXPECT_NE(done.out.find("PATH="), std::string::npos) << "other variables are inherited";
@@ -60,7 +36,7 @@ TEST_F(ProcessTest, EnvironmentOverridesReplaceAndAddWithTheLastWinning) {
 TEST_F(ProcessTest, RemovedVariablesAreAbsentInTheChildUnlessOverridden) {
     // Set here, so only a removal that reaches the child keeps it out.
     ASSERT_TRUE(platform::get_env("PATH").has_value());
-    Finished done = run({"env", "PATH", "HOME", "INTAKE_NEW"}, {{"HOME", "/isolated"}}, {}, {"PATH", "HOME", "INTAKE_NEW"});
+    selftest::ChildRun done = run({"env", "PATH", "HOME", "INTAKE_NEW"}, {{"HOME", "/isolated"}}, {}, {"PATH", "HOME", "INTAKE_NEW"});
     EXPECT_EQ(done.out, "PATH unset\nHOME=/isolated\nINTAKE_NEW unset\n");
 }
 
@@ -80,15 +56,7 @@ TEST_F(ProcessTest, AProgramThatCannotBeStartedIsAnError) {
     EXPECT_NE(missing.error().describe().find(program), std::string::npos);
 }
 
-TEST_F(ProcessTest, LargeInputAndOutputOnEveryStreamDoNotStall) {
-    std::string input(3 * 1024 * 1024 + 17, 'i');
-    EXPECT_EQ(run({"cat"}, {}, input).out, input);
-    Finished flood = run({"flood", std::to_string(5 * 1024 * 1024)});
-    EXPECT_EQ(flood.out.size(), 5u * 1024 * 1024);
-    EXPECT_EQ(flood.err.size(), 5u * 1024 * 1024);
-}
-
-TEST_F(ProcessTest, ReadingToTheEndAppendsEveryByteInOrder) {
+TEST_F(ProcessTest, LargeInputAndOutputOnEveryStreamDoNotStallAndArriveInOrder) {
     // No byte repeats with a period that divides the reader's block sizes.
     std::string input;
     for (std::size_t i = 0; i < 3 * 1024 * 1024 + 17; ++i) input.push_back(static_cast<char>(i * 7 % 251));
@@ -98,12 +66,17 @@ TEST_F(ProcessTest, ReadingToTheEndAppendsEveryByteInOrder) {
         (void)child->stdin_pipe().write_all(input);
         child->stdin_pipe().close();
     });
+    // Reading to the end appends to what the string held.
     std::string out = "held before:";
     EXPECT_TRUE(child->stdout_pipe().read_to_end(out).ok());
     writer.join();
     EXPECT_EQ(*child->wait(), 0u);
     EXPECT_EQ(out.size(), 12 + input.size());
     EXPECT_TRUE(out == "held before:" + input);
+
+    selftest::ChildRun flood = run({"flood", std::to_string(5 * 1024 * 1024)});
+    EXPECT_EQ(flood.out.size(), 5u * 1024 * 1024);
+    EXPECT_EQ(flood.err.size(), 5u * 1024 * 1024);
 }
 
 TEST_F(ProcessTest, WritingToAChildThatStoppedReadingIsAnErrorNotASignal) {
