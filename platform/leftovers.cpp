@@ -10,6 +10,7 @@
 #include "platform/fs.hpp"
 #include "platform/leftover_record.hpp"
 #include "platform/path_text.hpp"
+#include "platform/removal_retry.hpp"
 #include "platform/tree_removal.hpp"
 
 namespace fs = std::filesystem;
@@ -173,9 +174,12 @@ void end_leftovers() {
     // Children first: a child may still be writing into a directory.
     detail::end_recorded_children(children);
     void* space = LeftoverRecord::get().end_space();
+    // A child just told to end may still be adding to its directory.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     for (const auto& [token, directory] : directories) {
-        const std::error_code error =
-            space != nullptr ? detail::remove_tree_within(directory, space) : remove_tree_quietly(directory);
+        const std::error_code error = remove_while_not_empty(
+            [&] { return space != nullptr ? detail::remove_tree_within(directory, space) : remove_tree_quietly(directory); },
+            deadline);
         if (error) detail::report_left_behind(directory, error);
     }
 }
