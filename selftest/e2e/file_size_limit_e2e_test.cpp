@@ -40,10 +40,13 @@ TEST(FileSizeLimitE2eTest, AReportOrLogPastTheLimitIsAnIoErrorAndNothingIsLeft) 
         // they cannot note themselves: the notes are files, past a limit of 0.
         std::size_t lingering;
     };
-    for (const Row& row : std::vector<Row>{
-             {"a redirected report", "ulimit -f 1 && exec \"$0\" \"$@\" >>", {}, "", 4},
-             {"a log file", "ulimit -f 0 && exec \"$0\" \"$@\"", {"--logfile", log}, "warning: `--logfile` is deprecated", 0},
-         }) {
+    std::vector<Row> rows{{"a redirected report", "ulimit -f 1 && exec \"$0\" \"$@\" >>", {}, "", 4}};
+#if !defined(__SANITIZE_THREAD__)
+    // The thread sanitizer's runtime writes a file of its own before main(),
+    // which a limit of 0 refuses with SIGXFSZ.
+    rows.push_back({"a log file", "ulimit -f 0 && exec \"$0\" \"$@\"", {"--logfile", log}, "warning: `--logfile` is deprecated", 0});
+#endif
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         intake::TempDirHandle temp = std::move(intake::make_temp_dir()).value();
         intake::TempDirHandle pids = std::move(intake::make_temp_dir()).value();
