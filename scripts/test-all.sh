@@ -38,7 +38,7 @@ TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" \
   build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTAKE_SANITIZE=thread -DINTAKE_BENCH=OFF
 
 echo "=== slow tests (at ${SECONDS}s)"
-ctest --test-dir build --output-on-failure -L slow
+ctest --test-dir build --output-on-failure -j "$jobs" -L slow
 
 # The package check builds the library twice in user projects while the
 # fuzzers, one thread each, run beside it; its report follows theirs.

@@ -81,7 +81,7 @@ protected:
     // killed process takes a moment to go; the wait only guards against a
     // hang. False after the first leftover, which ends the rounds.
     bool nothing_left(int round, std::optional<std::size_t> expected = std::nullopt) {
-        bool clean = std::filesystem::is_empty(temp_->path());
+        bool clean = no_home_in(temp_->path());
         EXPECT_TRUE(clean) << "a home is left, round " << round << ":" << left_in(temp_->path());
         if (expected) {
             const std::size_t noted = lingering();
@@ -185,6 +185,20 @@ protected:
 
 private:
     // What a directory holds, one entry a line, for a failure's message.
+    // Whether the directory holds nothing of the suite's. A process of the
+    // thread sanitizer's build that is killed while that runtime starts
+    // leaves the runtime's own "tsan.rodata.<pid>" file, which is no home.
+    static bool no_home_in(const std::filesystem::path& dir) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+#if defined(__SANITIZE_THREAD__)
+            if (platform::utf8_of(entry.path().filename()).starts_with("tsan.rodata.")) continue;
+#endif
+            (void)entry;
+            return false;
+        }
+        return true;
+    }
+
     static std::string left_in(const std::filesystem::path& dir) {
         std::string text;
         std::error_code error;
