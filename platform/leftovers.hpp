@@ -12,6 +12,8 @@
 // nothing more is started or made.
 #pragma once
 
+#include <chrono>
+
 #include <cstdint>
 #include <filesystem>
 
@@ -48,5 +50,8 @@ void watch_termination_requests();
 // an id still runs (for checking that nothing was left behind).
 std::uint64_t current_process_id();
 bool process_is_running(std::uint64_t pid);
+// Waits for the process with an id to end, any process, not only a child
+// of this one; whether it has ended by the deadline.
+bool wait_for_process_end(std::uint64_t pid, std::chrono::steady_clock::time_point deadline);
 
 }  // namespace platform

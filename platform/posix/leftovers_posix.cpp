@@ -1,10 +1,14 @@
 // POSIX: ending recorded children, and the signals that end the process.
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 
 #include "platform/leftover_record.hpp"
 #include "platform/leftovers.hpp"
@@ -108,6 +112,33 @@ bool process_is_running(std::uint64_t pid) {
     int read = std::fscanf(stat, "%*d (%*[^)]) %c", &state);
     std::fclose(stat);
     return !(read == 1 && (state == 'Z' || state == 'X'));
+}
+
+bool wait_for_process_end(std::uint64_t pid, std::chrono::steady_clock::time_point deadline) {
+    using std::chrono::steady_clock;
+#ifdef SYS_pidfd_open
+    // A process descriptor becomes readable when the process ends.
+    if (int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0)); pidfd >= 0) {
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
+            pollfd ended{pidfd, POLLIN, 0};
+            const int r = ::poll(&ended, 1, static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 60'000)));
+            if (r > 0 || (r == 0 && steady_clock::now() >= deadline) || (r < 0 && errno != EINTR)) {
+                ::close(pidfd);
+                return r > 0 || !process_is_running(pid);
+            }
+        }
+    }
+    if (errno == ESRCH) return true;
+#endif
+    // Without process descriptors: look again after pauses that grow.
+    auto pause = std::chrono::milliseconds(1);
+    while (process_is_running(pid)) {
+        if (steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 }  // namespace platform

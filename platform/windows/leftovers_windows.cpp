@@ -67,4 +67,14 @@ bool process_is_running(std::uint64_t pid) {
     return running;
 }
 
+bool wait_for_process_end(std::uint64_t pid, std::chrono::steady_clock::time_point deadline) {
+    HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return true;  // no such process any more
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const bool ended =
+        ::WaitForSingleObject(process, static_cast<DWORD>(std::max<std::int64_t>(left.count(), 0))) == WAIT_OBJECT_0;
+    ::CloseHandle(process);
+    return ended;
+}
+
 }  // namespace platform

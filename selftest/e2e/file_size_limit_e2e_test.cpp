@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
+#include <cstdint>
+#include <vector>
 
 #include "platform/fs.hpp"
 #include "platform/leftovers.hpp"
 #include "platform/os.hpp"
 #include "platform/path_text.hpp"
+#include "selftest/common/noted_processes.hpp"
 #include "selftest/e2e/exe_run.hpp"
 #include "selftest/e2e/golden.hpp"
 #include "selftest/e2e/redirected_run.hpp"
@@ -67,15 +69,8 @@ TEST(FileSizeLimitE2eTest, AReportOrLogPastTheLimitIsAnIoErrorAndNothingIsLeft) 
         EXPECT_TRUE(e2e::is_os_error(run.err, row.err_lead + "error: io error when listing tests: ", "Other", "\n"));
         EXPECT_TRUE(fs::is_empty(temp.path())) << "a home is left";
         EXPECT_EQ(platform::directory_entries(pids.path()).value().size(), row.lingering) << "processes that lingered";
-        for (const fs::directory_entry& noted : fs::directory_iterator(pids.path())) {
-            const std::uint64_t pid = std::stoull(platform::utf8_of(noted.path().filename()));
-            // A killed process takes a moment to go; the wait only guards against a hang.
-            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (platform::process_is_running(pid) && std::chrono::steady_clock::now() < give_up) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            EXPECT_FALSE(platform::process_is_running(pid)) << "a nimbrel still runs: " << pid;
-        }
+        EXPECT_EQ(selftest::noted_still_running(pids.path(), std::chrono::seconds(5)), std::vector<std::uint64_t>{})
+            << "nimbrels that still run";
     }
     EXPECT_EQ(e2e::read_text(report), filler + "\nrunning 3 tests\n");
 }

@@ -18,6 +18,7 @@
 #include "platform/path_text.hpp"
 #include "platform/process.hpp"
 #include "selftest/common/built_programs.hpp"
+#include "selftest/common/noted_processes.hpp"
 #include "selftest/e2e/exe_run.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -88,17 +89,12 @@ protected:
             EXPECT_EQ(noted, *expected) << "processes that lingered, round " << round;
             clean = clean && noted == *expected;
         }
-        for (const std::filesystem::directory_entry& noted : std::filesystem::directory_iterator(pids_->path())) {
-            std::uint64_t pid = std::stoull(platform::utf8_of(noted.path().filename()));
-            auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (platform::process_is_running(pid) && std::chrono::steady_clock::now() < give_up) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            bool ended = !platform::process_is_running(pid);
-            EXPECT_TRUE(ended) << "nimbrel " << pid << " still runs, round " << round;
-            clean = clean && ended;
-            std::filesystem::remove(noted.path());
+        for (const std::uint64_t pid : selftest::noted_still_running(pids_->path(), std::chrono::seconds(5))) {
+            ADD_FAILURE() << "nimbrel " << pid << " still runs, round " << round;
+            clean = false;
         }
+        const std::vector<std::filesystem::path> notes = platform::directory_entries(pids_->path()).value();
+        for (const std::filesystem::path& note : notes) std::filesystem::remove(pids_->path() / note);
         return clean;
     }
 
@@ -117,11 +113,7 @@ protected:
 
     // Waits until every case holds its home, its nimbrel and its helper.
     bool all_cases_lingering() {
-        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (lingering() < kAllLingering && std::chrono::steady_clock::now() < give_up) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return lingering() == kAllLingering;
+        return selftest::await_noted(pids_->path(), kAllLingering, std::chrono::seconds(30)) == kAllLingering;
     }
 
     std::size_t lingering() const {

@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/fs.hpp"
 #include "platform/os.hpp"
 #include "platform/path_text.hpp"
 #include "platform/process.hpp"
+#include "selftest/common/noted_processes.hpp"
 #include "selftest/e2e/exe_run.hpp"
 #include "selftest/e2e/redirected_run.hpp"
 #include "selftest/machine/xmllint.hpp"
@@ -219,8 +222,8 @@ TEST(WineE2eTest, ALinkInAHomeIsNeverEntered) {
 
 // Linux processes of Windows programs whose environment holds `entry`:
 // Wine hands a Windows program's environment to the Linux process it runs in.
-std::size_t processes_with_environment_entry(const std::string& entry) {
-    std::size_t found = 0;
+std::vector<std::uint64_t> processes_with_environment_entry(const std::string& entry) {
+    std::vector<std::uint64_t> found;
     std::error_code ec;
     for (const auto& process : std::filesystem::directory_iterator("/proc", ec)) {
         const std::string name = process.path().filename().string();
@@ -228,7 +231,7 @@ std::size_t processes_with_environment_entry(const std::string& entry) {
         platform::Result<std::string> environment = platform::read_file(process.path() / "environ");
         if (!environment) continue;  // gone meanwhile, or not ours to read
         const std::string nul(1, '\0');
-        if ((nul + *environment).find(nul + entry + nul) != std::string::npos) ++found;
+        if ((nul + *environment).find(nul + entry + nul) != std::string::npos) found.push_back(std::stoull(name));
     }
     return found;
 }
@@ -253,15 +256,9 @@ TEST(WineE2eTest, CtrlCEndsEveryNimbrelWithItsHelperAndRemovesEveryHome) {
     std::thread err_reader([&] { (void)run->stderr_pipe().read_to_end(err); });
 
     // Every case holds its home, its nimbrel and the nimbrel's helper.
-    auto noted = [&] {
-        std::size_t n = 0;
-        for ([[maybe_unused]] const auto& note : std::filesystem::directory_iterator(pids.path())) ++n;
-        return n;
-    };
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (noted() < 6 && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(noted(), 6u);
-    EXPECT_EQ(processes_with_environment_entry(pids_entry), 7u) << "the suite and each noted process show on Linux";
+    EXPECT_EQ(selftest::await_noted(pids.path(), 6, std::chrono::seconds(60)), 6u);
+    const std::vector<std::uint64_t> linux_processes = processes_with_environment_entry(pids_entry);
+    EXPECT_EQ(linux_processes.size(), 7u) << "the suite and each noted process show on Linux";
 
     // Wine hands a SIGINT to the program as the console's Ctrl+C.
     e2e::ExeRun interrupt = e2e::run_program("kill", {"-INT", std::to_string(run->id())});
@@ -273,11 +270,11 @@ TEST(WineE2eTest, CtrlCEndsEveryNimbrelWithItsHelperAndRemovesEveryHome) {
     EXPECT_EQ(out.find(" ... ok"), std::string::npos) << out;
 
     // A killed process takes a moment to go; the wait only guards against a hang.
-    give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (processes_with_environment_entry(pids_entry) > 0 && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (const std::uint64_t pid : linux_processes) {
+        EXPECT_TRUE(platform::wait_for_process_end(pid, give_up)) << "a nimbrel or a helper still runs: " << pid;
     }
-    EXPECT_EQ(processes_with_environment_entry(pids_entry), 0u) << "a nimbrel or a helper still runs";
+    EXPECT_EQ(processes_with_environment_entry(pids_entry), std::vector<std::uint64_t>{}) << "a process started late";
     for (const auto& note : std::filesystem::directory_iterator(pids.path())) {
         const std::string home = platform::read_file(note.path()).value_or("");
         e2e::ExeRun linux_home = e2e::run_program("winepath", {"-u", home});

@@ -14,6 +14,7 @@
 #include "runner/capture/sink.hpp"
 #include "runner/capture/threads.hpp"
 #include "selftest/common/built_programs.hpp"
+#include "selftest/common/noted_processes.hpp"
 #include "tests/support/command.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -172,17 +173,8 @@ TEST(RunCommandTest, TheDeadlineHoldsWhileTheInputIsStillBeingWritten) {
     EXPECT_EQ(message, "`" + platform::utf8_of(command.program) +
                            "` ran past its deadline of " + (platform::kWindows ? "15 s" : "2500 ms") +
                            " (TESTRUN_CHILD_TIMEOUT) and was ended with every process it started");
-    std::size_t noted = 0;
-    for (const fs::directory_entry& note : fs::directory_iterator(pids.path())) {
-        ++noted;
-        std::uint64_t pid = std::stoull(platform::utf8_of(note.path().filename()));
-        // A killed process takes a moment to go; the wait only guards against a hang.
-        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (platform::process_is_running(pid) && std::chrono::steady_clock::now() < give_up) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        EXPECT_FALSE(platform::process_is_running(pid)) << pid;
-    }
+    EXPECT_EQ(selftest::noted_still_running(pids.path(), std::chrono::seconds(5)), std::vector<std::uint64_t>{});
+    const std::size_t noted = platform::directory_entries(pids.path()).value().size();
     EXPECT_EQ(noted, 2u) << "the child and its helper";
 }
 
