@@ -132,13 +132,6 @@ struct SpawnSetup {
 
 }  // namespace
 
-Child::Child(std::intptr_t process, std::intptr_t group, PipeEnd stdin_write, PipeEnd stdout_read, PipeEnd stderr_read)
-    : process_(process),
-      group_(group),
-      stdin_(std::move(stdin_write)),
-      stdout_(std::move(stdout_read)),
-      stderr_(std::move(stderr_read)) {}
-
 std::uint64_t Child::id() const { return static_cast<std::uint64_t>(process_); }
 
 Child::Child(Child&&) noexcept = default;

@@ -6,6 +6,7 @@
 // the stress variant (selftest/slow) repeats them many times.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,19 +39,24 @@ TEST_F(LeftoversTest, FailFastWithCasesStillRunning) {
 const std::vector<std::string> kCases = {"message_file_body_accepted", "positional_mangled_body_rejected",
                                          "stdin_body_accepted"};
 
+// The run failed, and each of its cases with this message.
+void expect_every_case_failed_with(const e2e::ExeRun& run, const std::string& message) {
+    EXPECT_EQ(run.code, 101u) << run.err;
+    for (const std::string& name : kCases) {
+        std::optional<e2e::ReportedFailure> failure = e2e::reported_failure(run.out, name);
+        ASSERT_TRUE(failure) << name << "\n" << run.out;
+        EXPECT_EQ(failure->message, message) << name;
+    }
+}
+
 TEST_F(LeftoversTest, ANimbrelPastItsDeadlineIsEndedWithItsHelper) {
     // Every nimbrel sleeps with a helper it started; a deadline ends both.
     // Time for both to start first: a Windows process may take seconds to
     // start under emulation on a busy machine.
     const std::string seconds = platform::kWindows ? "15" : "3";
     e2e::ExeRun run = run_suite({"--test-threads", "3"}, "hang", {{"TESTRUN_CHILD_TIMEOUT", seconds}});
-    EXPECT_EQ(run.code, 101u) << run.err;
-    for (const std::string& name : kCases) {
-        std::optional<e2e::ReportedFailure> failure = e2e::reported_failure(run.out, name);
-        ASSERT_TRUE(failure) << name << "\n" << run.out;
-        EXPECT_EQ(failure->message, "`" + e2e::bin("fake_nimbrel") + "` ran past its deadline of " + seconds +
+    expect_every_case_failed_with(run, "`" + e2e::bin("fake_nimbrel") + "` ran past its deadline of " + seconds +
                                         " s (TESTRUN_CHILD_TIMEOUT) and was ended with every process it started");
-    }
     EXPECT_EQ(lingering(), e2e::kAllLingering) << "three nimbrels and their helpers";
     EXPECT_TRUE(nothing_left(0));
 }
@@ -59,26 +65,16 @@ TEST_F(LeftoversTest, AHelperThatHoldsTheOutputOfANimbrelThatExitedIsEnded) {
     // Each nimbrel accepts and exits at once, but the helper it leaves
     // holds its output open: the readers would wait for ever.
     e2e::ExeRun run = run_suite({"--test-threads", "3"}, "exit-leaving-helper", {{"TESTRUN_CHILD_TIMEOUT", "100"}});
-    EXPECT_EQ(run.code, 101u) << run.err;
-    for (const std::string& name : kCases) {
-        std::optional<e2e::ReportedFailure> failure = e2e::reported_failure(run.out, name);
-        ASSERT_TRUE(failure) << name << "\n" << run.out;
-        EXPECT_EQ(failure->message, "`" + e2e::bin("fake_nimbrel") +
+    expect_every_case_failed_with(run, "`" + e2e::bin("fake_nimbrel") +
                                         "` exited, but a process it started still held its standard streams 2 s "
                                         "later; it was ended and the rest of the output left unread");
-    }
     EXPECT_EQ(lingering(), e2e::kAllLingering) << "three nimbrels and their helpers";
     EXPECT_TRUE(nothing_left(0));
 }
 
 TEST_F(LeftoversTest, AChildTimeoutThatIsNoNumberOfSecondsFailsEachCaseBeforeNimbrelStarts) {
     e2e::ExeRun run = run_suite({"--test-threads", "3"}, "linger", {{"TESTRUN_CHILD_TIMEOUT", "2m"}});
-    EXPECT_EQ(run.code, 101u) << run.err;
-    for (const std::string& name : kCases) {
-        std::optional<e2e::ReportedFailure> failure = e2e::reported_failure(run.out, name);
-        ASSERT_TRUE(failure) << name << "\n" << run.out;
-        EXPECT_EQ(failure->message, "TESTRUN_CHILD_TIMEOUT is `2m`, should be a whole number of seconds (0 for no deadline)");
-    }
+    expect_every_case_failed_with(run, "TESTRUN_CHILD_TIMEOUT is `2m`, should be a whole number of seconds (0 for no deadline)");
     EXPECT_EQ(lingering(), 0u);
     EXPECT_TRUE(nothing_left(0));
 }
