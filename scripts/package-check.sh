@@ -10,11 +10,14 @@
 #   scripts/package-check.sh [BUILD_DIR]     BUILD_DIR: a built tree of this project (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source_dir=$PWD
 build_dir=$(cd "${1:-build}" && pwd)
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+work_root=$(mktemp -d)
+trap 'rm -rf "$work_root"' EXIT
+# Everything lies under a folder named main, as the library's own main/ is
+# named: what the library builds must not depend on the folders above it.
+work="$work_root/main"
+mkdir "$work"
 
 fail() {
   echo "package check ($way): $*" >&2
@@ -104,9 +107,11 @@ $listed"
 way=install
 cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
 check_way package -DCMAKE_PREFIX_PATH="$work/prefix" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-check_way subdirectory -DEXAMPLE_TESTRUN_SOURCE_DIR="$source_dir" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-# FetchContent downloads an archive of this tree as it stands (tracked and
-# new files, nothing ignored).
+# add_subdirectory takes, and FetchContent downloads an archive of, this tree
+# as it stands (tracked and new files, nothing ignored).
 git ls-files -z --cached --others --exclude-standard | tar -czf "$work/testrun.tar.gz" --null -T -
+mkdir "$work/testrun"
+tar -xzf "$work/testrun.tar.gz" -C "$work/testrun"
+check_way subdirectory -DEXAMPLE_TESTRUN_SOURCE_DIR="$work/testrun" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 check_way fetch -DEXAMPLE_TESTRUN_URL="file://$work/testrun.tar.gz" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 echo "package check: all three ways in"
