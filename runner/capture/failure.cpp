@@ -22,19 +22,44 @@ namespace {
 
 enum class BacktraceStyle { None, Short, Full };
 
+BacktraceStyle read_backtrace_style() {
+    std::optional<std::string> value = ProcessEnvironment().text(env_names::kBacktrace);
+    if (!value || *value == "0") return BacktraceStyle::None;
+    if (*value == "full") return BacktraceStyle::Full;
+    return BacktraceStyle::Short;
+}
+
+// Read once and kept. Not in a static's initialiser: one that runs out of
+// memory where nothing catches it stays half done, and the terminate
+// handler's own report would then fail on it without end.
 BacktraceStyle backtrace_style() {
-    static const BacktraceStyle style = [] {
-        std::optional<std::string> value = ProcessEnvironment().text(env_names::kBacktrace);
-        if (!value || *value == "0") return BacktraceStyle::None;
-        if (*value == "full") return BacktraceStyle::Full;
-        return BacktraceStyle::Short;
-    }();
-    return style;
+    static std::atomic<int> known{-1};
+    int style = known.load(std::memory_order_relaxed);
+    if (style < 0) {
+        style = static_cast<int>(read_backtrace_style());
+        known.store(style, std::memory_order_relaxed);
+    }
+    return static_cast<BacktraceStyle>(style);
 }
 
 // Process-wide state of the failure hook.
 std::mutex g_report_lock;
 std::atomic<bool> g_first_report{true};
+// Set while this thread holds the report lock. A report that fails there
+// (out of memory) where nothing can catch it ends in the terminate handler,
+// whose own report must not wait for the lock this thread never released.
+thread_local bool t_reporting = false;
+
+class ReportLock {
+public:
+    ReportLock() : lock_(g_report_lock) { t_reporting = true; }
+    ~ReportLock() { t_reporting = false; }
+    ReportLock(const ReportLock&) = delete;
+    ReportLock& operator=(const ReportLock&) = delete;
+
+private:
+    std::lock_guard<std::mutex> lock_;
+};
 
 std::string note_text() {
     return "note: run with `" + std::string(env_names::kBacktrace) +
@@ -95,6 +120,8 @@ void write_report(std::string_view text) {
 }  // namespace
 
 void report_failure(std::string_view message, SourcePosition where) {
+    if (t_reporting) return;  // see t_reporting: the report under way is lost
+    const BacktraceStyle style = backtrace_style();
     std::string head;
     head.reserve(128 + message.size());
     head += "\nthread '";
@@ -108,9 +135,8 @@ void report_failure(std::string_view message, SourcePosition where) {
     head += message;
     head += "\n";
 
-    std::lock_guard lock(g_report_lock);
+    ReportLock lock;
     // The whole report goes out in one piece, so parallel reports never mix.
-    BacktraceStyle style = backtrace_style();
     if (style == BacktraceStyle::None) {
         if (g_first_report.exchange(false)) head += note_text();
     } else {

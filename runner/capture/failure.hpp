@@ -45,7 +45,8 @@ private:
 [[noreturn]] void fatal_runner_error(std::string message,
                                      std::source_location where = std::source_location::current());
 
-// The failure hook: writes one failure report for the calling thread.
+// The failure hook: writes one failure report for the calling thread. Out of
+// memory, it throws std::bad_alloc and writes nothing.
 void report_failure(std::string_view message, SourcePosition where);
 
 // Reports a failure that is not a CaseFailure (any other exception) when it

@@ -36,7 +36,11 @@ void thread_main(platform::ThreadStart* start) {
     } catch (const CaseFailure&) {
         // Its report was written when it was raised.
     } catch (...) {
-        report_foreign_failure(std::current_exception());
+        try {
+            report_foreign_failure(std::current_exception());
+        } catch (...) {
+            // No memory to report with: the thread still ends as failed.
+        }
     }
     detach_sink();
     t_name = nullptr;

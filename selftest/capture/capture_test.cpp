@@ -1,6 +1,8 @@
 // Capture sinks, printing, thread inheritance and failure reports.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <iostream>
 #include <regex>
 #include <thread>
@@ -10,6 +12,9 @@
 #include "runner/capture/print.hpp"
 #include "runner/capture/sink.hpp"
 #include "runner/capture/threads.hpp"
+#include "selftest/common/built_programs.hpp"
+#include "selftest/common/failing_allocation.hpp"
+#include "tests/support/command.hpp"
 
 namespace {
 
@@ -112,6 +117,47 @@ TEST_F(CaptureTest, AForeignFailureIsCaughtAtTheThreadsEdgeAndReported) {
     ASSERT_TRUE(thread.ok());
     EXPECT_FALSE(thread->join()) << "the thread ended abnormally";
     EXPECT_NE(sink->contents().find("uncaught exception of type std::logic_error: not a check\n"), std::string::npos);
+}
+
+// Memory runs out at each allocation of a foreign failure's report in turn,
+// up to the first report that is written whole: the thread still ends as
+// failed, the process goes on, and the next report is written (the report
+// lock was not kept).
+TEST_F(CaptureTest, AReportThatRunsOutOfMemoryIsLostAloneAndTheNextIsWritten) {
+    struct Foreign {};
+    bool reported_whole = false;
+    for (std::size_t successes = 0; !reported_whole && successes < 1000; ++successes) {
+        auto sink = runner::SinkRef::make();
+        auto thread = runner::start_thread("short_of_memory", [sink, successes] {
+            runner::attach_sink(sink);
+            selftest::fail_allocation_after(successes);
+            throw Foreign{};
+        });
+        ASSERT_TRUE(thread.ok());
+        EXPECT_FALSE(thread->join()) << successes;
+        reported_whole = sink->contents().find("uncaught exception of type ") != std::string::npos;
+
+        const std::string next = captured_on_case_thread("next", [] { runner::raise_case_failure("the next one"); });
+        EXPECT_NE(next.find(") panicked at "), std::string::npos) << successes << ": " << next;
+    }
+    EXPECT_TRUE(reported_whole);
+}
+
+// Where nothing catches the report's bad_alloc (a check straight in main), the
+// terminate handler ends the program, with the report lock still held by the
+// thread it runs on: it must not wait for it.
+TEST(LostReportTest, AReportThatRunsOutOfMemoryWhereNothingCatchesItEndsTheProgram) {
+    const std::uint32_t aborted = platform::kWindows ? 3 : 134;
+    bool reported_whole = false;
+    for (std::size_t successes = 0; !reported_whole && successes < 1000; ++successes) {
+        intake::CommandSpec command(selftest::built_program("lost_report_fixture"), {std::to_string(successes)});
+        command.time_limit = std::chrono::seconds(60);
+        platform::Result<intake::CommandResult> run = intake::run_command(command);
+        ASSERT_TRUE(run.ok()) << run.error().describe();
+        EXPECT_EQ(run->exit_code, aborted) << successes << ": " << run->stderr_bytes;
+        reported_whole = run->stderr_bytes.find("checked with nothing to catch it\n") != std::string::npos;
+    }
+    EXPECT_TRUE(reported_whole);
 }
 
 TEST(StackSizeTest, TheVariableHoldsBytesOrIsIgnoredAndHasAFloor) {
