@@ -17,6 +17,10 @@ class CompletionQueue {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // Room for every result of a run: sending then never allocates, so a
+    // case that ran out of memory can still be heard of.
+    void reserve(std::size_t results) { items_.reserve(results); }
+
     void send(CompletedCase completed) {
         {
             std::lock_guard lock(mutex_);

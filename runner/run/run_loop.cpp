@@ -28,8 +28,20 @@ std::optional<JoinHandle> start_case(std::size_t number, const TestEntry& entry,
         return std::nullopt;
     }
     CaseSettings case_settings = settings.case_settings;
-    platform::Result<JoinHandle> thread = start_thread(
-        std::string(entry.name), [number, entry, case_settings, queue] { queue->send(run_case(number, entry, case_settings)); });
+    platform::Result<JoinHandle> thread =
+        start_thread(std::string(entry.name), [number, entry, case_settings, queue] {
+            // The loop waits to hear of every case it started. A result that
+            // cannot be made (no memory left) comes as a plain failure, which
+            // takes no allocation; the thread's end reports why.
+            CompletedCase completed{number, entry, Failed{}, std::nullopt, {}};
+            try {
+                completed = run_case(number, entry, case_settings);
+            } catch (...) {
+                queue->send(std::move(completed));
+                throw;
+            }
+            queue->send(std::move(completed));
+        });
     if (thread) return std::move(thread).value();
     if (platform::is_resource_exhausted(thread.error().code)) {
         // No thread to be had: the case runs here, on the runner's own thread.
@@ -136,6 +148,7 @@ IoStatus run_cases(const std::vector<TestEntry>& order, const LoopSettings& sett
                    RunTally& tally) {
     // Shared with every case thread, so that an abandoned case can still send.
     auto queue = std::make_shared<CompletionQueue>();
+    queue->reserve(order.size());
     if (settings.thread_count <= 1) return run_one_at_a_time(order, settings, formatter, tally, queue);
     return run_in_parallel(order, settings, formatter, tally, queue);
 }

@@ -288,6 +288,26 @@ TEST(CaptureE2eTest, AFailureThatCannotPropagateShowsTheCapturedOutputThenEndsAb
         << run.out;
 }
 
+// A failing case's end runs out of memory at each allocation in turn, up to
+// the first run that reports it whole: the run hears of the case every time,
+// reports it failed and ends, with one thread and with two.
+TEST(RunLoopE2eTest, ACaseWhoseEndRunsOutOfMemoryIsStillReportedFailed) {
+    for (const std::string threads : {"1", "2"}) {
+        bool reported_whole = false;
+        for (std::size_t successes = 0; !reported_whole && successes < 1000; ++successes) {
+            const e2e::ExeRun run = e2e::run_exe("out_of_memory_case_fixture", {"--test-threads", threads},
+                                                 {{"FAILING_ALLOCATION", std::to_string(successes)}});
+            const std::string context = threads + " threads, " + std::to_string(successes) + " allocations:\n";
+            EXPECT_EQ(run.code, 101u) << context << run.out << run.err;
+            EXPECT_NE(run.out.find("\ntest result: FAILED. 0 passed; 1 failed; "), std::string::npos)
+                << context << run.out;
+            reported_whole = run.out.find("output of the case\n") != std::string::npos &&
+                             run.out.find("check failed: ") != std::string::npos;
+        }
+        EXPECT_TRUE(reported_whole) << threads;
+    }
+}
+
 TEST(FatalErrorE2eTest, ArgumentsThatAreNotUnicodeStopTheRunnerOnTheMainThread) {
     // POSIX arguments are bytes: an invalid byte. Windows arguments are
     // UTF-16: a lone surrogate, which the process layer passes on as its
