@@ -126,7 +126,7 @@ TEST_F(CaptureTest, AForeignFailureIsCaughtAtTheThreadsEdgeAndReported) {
 TEST_F(CaptureTest, AReportThatRunsOutOfMemoryIsLostAloneAndTheNextIsWritten) {
     struct Foreign {};
     bool reported_whole = false;
-    for (std::size_t successes = 0; !reported_whole && successes < 1000; ++successes) {
+    for (std::size_t successes = 0; !reported_whole && !HasFailure() && successes < 1000; ++successes) {
         auto sink = runner::SinkRef::make();
         auto thread = runner::start_thread("short_of_memory", [sink, successes] {
             runner::attach_sink(sink);
@@ -149,7 +149,7 @@ TEST_F(CaptureTest, AReportThatRunsOutOfMemoryIsLostAloneAndTheNextIsWritten) {
 TEST(LostReportTest, AReportThatRunsOutOfMemoryWhereNothingCatchesItEndsTheProgram) {
     const std::uint32_t aborted = platform::kWindows ? 3 : 134;
     bool reported_whole = false;
-    for (std::size_t successes = 0; !reported_whole && successes < 1000; ++successes) {
+    for (std::size_t successes = 0; !reported_whole && !HasFailure() && successes < 1000; ++successes) {
         intake::CommandSpec command(selftest::built_program("lost_report_fixture"), {std::to_string(successes)});
         command.time_limit = std::chrono::seconds(60);
         platform::Result<intake::CommandResult> run = intake::run_command(command);

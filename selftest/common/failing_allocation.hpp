@@ -21,18 +21,44 @@ inline void fail_allocation_after(std::size_t successes) {
 
 }  // namespace selftest
 
-void* operator new(std::size_t size) {
-    if (selftest::t_allocations_before_failure >= 0 && selftest::t_allocations_before_failure-- == 0) {
-        throw std::bad_alloc();
-    }
+namespace selftest::detail {
+
+inline void* allocate(std::size_t size) {
+    if (t_allocations_before_failure >= 0 && t_allocations_before_failure-- == 0) throw std::bad_alloc();
     if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
     throw std::bad_alloc();
 }
 
-// What the replaced operator new gives comes from malloc: free is its match,
-// which the compiler cannot tell once these are inlined into their callers.
+inline void* allocate_or_null(std::size_t size) noexcept {
+    try {
+        return allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace selftest::detail
+
+// Every form that allocates without an alignment of its own, and every
+// matching release: memory from these is malloc's, and a form left out would
+// pair another allocator's memory with free (which AddressSanitizer reports).
+void* operator new(std::size_t size) { return selftest::detail::allocate(size); }
+void* operator new[](std::size_t size) { return selftest::detail::allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return selftest::detail::allocate_or_null(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return selftest::detail::allocate_or_null(size);
+}
+
+// The compiler cannot tell that free matches these once they are inlined
+// into their callers.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 #pragma GCC diagnostic pop

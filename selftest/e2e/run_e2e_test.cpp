@@ -294,7 +294,7 @@ TEST(CaptureE2eTest, AFailureThatCannotPropagateShowsTheCapturedOutputThenEndsAb
 TEST(RunLoopE2eTest, ACaseWhoseEndRunsOutOfMemoryIsStillReportedFailed) {
     for (const std::string threads : {"1", "2"}) {
         bool reported_whole = false;
-        for (std::size_t successes = 0; !reported_whole && successes < 1000; ++successes) {
+        for (std::size_t successes = 0; !reported_whole && !HasFailure() && successes < 1000; ++successes) {
             const e2e::ExeRun run = e2e::run_exe("out_of_memory_case_fixture", {"--test-threads", threads},
                                                  {{"FAILING_ALLOCATION", std::to_string(successes)}});
             const std::string context = threads + " threads, " + std::to_string(successes) + " allocations:\n";
