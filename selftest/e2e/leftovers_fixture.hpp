@@ -176,7 +176,6 @@ protected:
     }
 
 private:
-    // What a directory holds, one entry a line, for a failure's message.
     // Whether the directory holds nothing of the suite's. A process of the
     // thread sanitizer's build that is killed while that runtime starts
     // leaves the runtime's own "tsan.rodata.<pid>" file, which is no home.
@@ -191,6 +190,7 @@ private:
         return true;
     }
 
+    // What a directory holds, one entry a line, for a failure's message.
     static std::string left_in(const std::filesystem::path& dir) {
         std::string text;
         std::error_code error;

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <new>
-#include <thread>
 
 #include "platform/fs.hpp"
 #include "platform/leftovers.hpp"
