@@ -24,18 +24,21 @@ logs=$(mktemp -d)
 # --- stage times ------------------------------------------------------------
 
 stage_rows=()
+ccache_hits_before=0 ccache_misses_before=0
 # stage_begin <name>: notes when a stage starts, as seconds into the run.
 stage_begin() {
   echo "=== $1 (at $(($(date +%s) - run_start))s)"
   echo "$(($(date +%s) - run_start))" >"$logs/$1.start"
 }
-# stage_end <name> [status]: prints the stage's time and keeps its row.
+# stage_end <name> [status]: prints the stage's time and keeps its row. A
+# stage that ran beside others noted its own end.
 stage_end() {
   local start end
   start=$(<"$logs/$1.start")
   end=$(($(date +%s) - run_start))
+  [[ -f "$logs/$1.end" ]] && end=$(($(<"$logs/$1.end") - run_start))
   echo "--- $1: $((end - start))s${2:+ ($2)}"
-  stage_rows+=("$(printf '%-44s %6ss %6ss %6ss  %s' "$1" "$start" "$end" "$((end - start))" "${2:-ok}")")
+  stage_rows+=("$(printf '%-40s %6ss %6ss %6ss  %s' "$1" "$start" "$end" "$((end - start))" "${2:-ok}")")
 }
 # stage <name> <command...>: runs a command as one stage in the foreground.
 stage() {
@@ -60,7 +63,8 @@ beside() {
   local name=$1
   shift
   stage_begin "$name (beside)"
-  setsid nice -n 19 bash -c '"$@"' - "$@" >"$logs/$name.log" 2>&1 </dev/null &
+  setsid nice -n 19 bash -c '"${@:2}"; status=$?; date +%s >"$1"; exit "$status"' - "$logs/$name (beside).end" "$@" \
+    >"$logs/$name.log" 2>&1 </dev/null &
   background_pids[$name]=$!
 }
 # join <name>: waits for a stage started by beside and prints its output.
@@ -99,10 +103,10 @@ finish() {
   read -r hits misses < <(ccache_counts)
   echo
   echo "=== stage times (seconds from the start of the run)"
-  printf '%-44s %7s %7s %7s  %s\n' stage start end took status
+  printf '%-40s %7s %7s %7s  %s\n' stage start end took status
   printf '%s\n' "${stage_rows[@]}"
-  printf '%-44s %7s %7s %7ss\n' total "" "" "$(($(date +%s) - run_start))"
-  echo "ccache: $((hits - ccache_hits_before)) hits, $((misses - ccache_misses_before)) misses"
+  printf '%-40s %7s %7s %7ss\n' total "" "" "$(($(date +%s) - run_start))"
+  echo "ccache (the whole cache, whoever used it meanwhile): $((hits - ccache_hits_before)) hits, $((misses - ccache_misses_before)) misses"
   rm -rf "$logs"
   exit "$status"
 }
@@ -185,7 +189,7 @@ join "fuzz build"
 # The package check builds the library twice in user projects, and the
 # Windows build compiles, beside the fuzzers, which take one thread each.
 INTAKE_PACKAGE_CHECK_DIR="$PWD/build/package-check" \
-  beside "package check: install, add_subdirectory, FetchContent" scripts/package-check.sh build
+  beside "package check" scripts/package-check.sh build
 beside "Windows build" build_tree "${windows[@]}"
 
 run_fuzzers() {
@@ -208,7 +212,7 @@ run_fuzzers() {
 }
 stage "fuzz targets, ${FUZZ_SECONDS}s each" run_fuzzers
 stage "the intake suite against nimbrel" build/bin/new_alarm_intake
-join "package check: install, add_subdirectory, FetchContent"
+join "package check"
 
 # The Wine prefix is made while the Windows build still compiles.
 stage "Wine prefix" bash -c 'source scripts/wine-env.sh build-win'
