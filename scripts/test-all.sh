@@ -56,15 +56,16 @@ stage() {
 # --- stages beside others -----------------------------------------------------
 
 declare -A background_pids=()
-# beside <name> <command...>: runs a stage in the background, at the lowest
-# priority so that it takes only what the foreground leaves, in a process
-# group of its own; its output waits in a log until join prints it.
+# beside <niceness> <name> <command...>: runs a stage in the background, in a
+# process group of its own, at a low priority (10 for what the foreground
+# needs next, 19 for what it needs later) so that it takes only the CPU that
+# the foreground leaves; its output waits in a log until join prints it.
 beside() {
-  local name=$1
-  shift
+  local niceness=$1 name=$2
+  shift 2
   stage_begin "$name (beside)"
-  setsid nice -n 19 bash -c '"${@:2}"; status=$?; date +%s >"$1"; exit "$status"' - "$logs/$name (beside).end" "$@" \
-    >"$logs/$name.log" 2>&1 </dev/null &
+  setsid nice -n "$niceness" bash -c '"${@:2}"; status=$?; date +%s >"$1"; exit "$status"' - \
+    "$logs/$name (beside).end" "$@" >"$logs/$name.log" 2>&1 </dev/null &
   background_pids[$name]=$!
 }
 # join <name>: waits for a stage started by beside and prints its output.
@@ -157,7 +158,9 @@ tsan=(build-tsan "" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITH
 fuzz_targets=$(for source in selftest/fuzz/*_fuzz.cpp; do basename "$source" .cpp; done | tr '\n' ' ')
 fuzz=(build-fuzz "$fuzz_targets" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
   -DINTAKE_FUZZ=ON -DINTAKE_BENCH=OFF "${linux_link[@]}")
-windows=(build-win "" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# Under Wine no one reads DWARF: stack traces name frames from the export table.
+windows=(build-win "" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 
 # Every test starts from a known environment: ctest removes the runner's and
 # the terminal's variables from each test. The plain build and its tests show
@@ -173,25 +176,24 @@ hostile_caller() (
 )
 
 stage "plain build" hostile_caller build_tree "${plain[@]}"
-beside "ASan+UBSan build" build_tree "${asan[@]}"
+# From here on a build always compiles beside the tests, the one needed next
+# first; the package check and the Windows build take what is left.
+beside 10 "ASan+UBSan build" build_tree "${asan[@]}"
+INTAKE_PACKAGE_CHECK_DIR="$PWD/build/package-check" beside 19 "package check" scripts/package-check.sh build
+beside 19 "Windows build" build_tree "${windows[@]}"
 stage "plain tests" hostile_caller test_tree build -LE slow
 stage "slow tests (plain build)" test_tree build -L slow
 
 join "ASan+UBSan build"
-beside "TSan build" build_tree "${tsan[@]}"
+beside 10 "TSan build" build_tree "${tsan[@]}"
 stage "ASan+UBSan tests" test_tree build-asan -LE slow
 
 join "TSan build"
-beside "fuzz build" build_tree "${fuzz[@]}"
+beside 10 "fuzz build" build_tree "${fuzz[@]}"
 TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" stage "TSan tests" test_tree build-tsan -LE slow
 join "fuzz build"
 
-# The package check builds the library twice in user projects, and the
-# Windows build compiles, beside the fuzzers, which take one thread each.
-INTAKE_PACKAGE_CHECK_DIR="$PWD/build/package-check" \
-  beside "package check" scripts/package-check.sh build
-beside "Windows build" build_tree "${windows[@]}"
-
+# The fuzzers take one thread each; the Windows build goes on beside them.
 run_fuzzers() {
   local target name options corpus
   for target in build-fuzz/bin/*_fuzz; do
