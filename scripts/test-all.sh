@@ -97,8 +97,9 @@ finish() {
     kill -- "-${background_pids[$name]}" 2>/dev/null || true
   done
   wait 2>/dev/null || true
-  if command -v wineserver >/dev/null && [[ -n "${WINEPREFIX:-}" ]]; then
-    wineserver -k 2>/dev/null || true
+  # The Wine prefix's server, kept warm for a while, ends with the run.
+  if command -v wineserver >/dev/null && [[ -f build-win/wineprefix/system.reg ]]; then
+    WINEPREFIX="$PWD/build-win/wineprefix" wineserver -k 2>/dev/null || true
   fi
   local hits misses
   read -r hits misses < <(ccache_counts)
