@@ -120,10 +120,8 @@ stage setup env INTAKE_WITH_FUZZ=1 INTAKE_WITH_WINDOWS=1 scripts/setup.sh
 
 # ccache keeps its cache in the user's cache folder unless told otherwise.
 # No base_dir: it would hand the compiler relative paths, which change the
-# file names in failure reports. CMake starts each new build, the package
-# check's user projects too, with the launcher from the environment.
+# file names in failure reports.
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
-export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
 read -r ccache_hits_before ccache_misses_before < <(ccache_counts)
 # lld links the Linux builds in half the time of GNU ld; the Windows build
 # links with mingw's own ld.
@@ -181,7 +179,10 @@ stage "plain build" hostile_caller build_tree "${plain[@]}"
 # From here on a build always compiles beside the tests, the one needed next
 # first; the package check and the Windows build take what is left.
 beside 10 "ASan+UBSan build" build_tree "${asan[@]}"
-INTAKE_PACKAGE_CHECK_DIR="$PWD/build/package-check" beside 19 "package check" scripts/package-check.sh build
+# CMake starts the package check's user projects with the launcher from the
+# environment.
+INTAKE_PACKAGE_CHECK_DIR="$PWD/build/package-check" CMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  beside 19 "package check" scripts/package-check.sh build
 beside 19 "Windows build" build_tree "${windows[@]}"
 stage "plain tests" hostile_caller test_tree build -LE slow
 stage "slow tests (plain build)" test_tree build -L slow
