@@ -10,9 +10,10 @@
 #
 # Every compiler runs through ccache, whose cache lies in the user's cache
 # folder, so a second run compiles little. Work that mostly waits runs beside
-# work that computes: while one build's tests run, the next build compiles at
-# the lowest priority, and the Windows build compiles beside the fuzzers. Each
-# stage's time is printed as it ends, and a table of them at the end.
+# work that computes: while one build's tests run, the next build compiles
+# beside them at a lower priority, and the package check and the Windows build
+# take whatever CPU is left, the fuzzers' second core too. Each stage's time is
+# printed as it ends, and a table of them at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
