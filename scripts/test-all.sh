@@ -124,9 +124,11 @@ stage setup env INTAKE_WITH_FUZZ=1 INTAKE_WITH_WINDOWS=1 scripts/setup.sh
 # file names in failure reports.
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
 read -r ccache_hits_before ccache_misses_before < <(ccache_counts)
-# lld links the Linux builds in half the time of GNU ld; the Windows build
-# links with mingw's own ld.
-linux_link=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
+# mold links the Linux builds in about half the time of GNU ld, and keeps its
+# rules where they matter to us (a program's own operator new replaces the
+# library's; lld linked out_of_memory_case_fixture so that it aborted). The
+# Windows build links with mingw's own ld.
+linux_link=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=mold)
 
 # build_tree <dir> <targets> <cmake options...>: configures and builds the
 # targets (a blank-separated list; empty for all).
