@@ -124,10 +124,10 @@ stage setup env INTAKE_WITH_FUZZ=1 INTAKE_WITH_WINDOWS=1 scripts/setup.sh
 # file names in failure reports.
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
 read -r ccache_hits_before ccache_misses_before < <(ccache_counts)
-# mold links the Linux builds in about half the time of GNU ld, and keeps its
-# rules where they matter to us (a program's own operator new replaces the
-# library's; lld linked out_of_memory_case_fixture so that it aborted). The
-# Windows build links with mingw's own ld.
+# mold links the Linux builds in about half the time of GNU ld. Not lld: with
+# lld 14, out_of_memory_case_fixture aborts where it should report its case
+# (RunLoopE2eTest.ACaseWhoseEndRunsOutOfMemoryIsStillReportedFailed), as it
+# does not with GNU ld or mold. The Windows build links with mingw's own ld.
 linux_link=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=mold)
 
 # build_tree <dir> <targets> <cmake options...>: configures and builds the
