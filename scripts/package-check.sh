@@ -8,11 +8,22 @@
 # holds nothing of this project but the library.
 #
 #   scripts/package-check.sh [BUILD_DIR]     BUILD_DIR: a built tree of this project (default build)
+#
+# INTAKE_PACKAGE_CHECK_DIR names the folder to work in, emptied before and
+# after, instead of a new temporary one: the same paths each time let a
+# compiler cache serve a second check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=$(cd "${1:-build}" && pwd)
 
-work_root=$(mktemp -d)
+if [[ -n "${INTAKE_PACKAGE_CHECK_DIR:-}" ]]; then
+  work_root=$INTAKE_PACKAGE_CHECK_DIR
+  rm -rf "$work_root"
+  mkdir -p "$work_root"
+  work_root=$(cd "$work_root" && pwd)
+else
+  work_root=$(mktemp -d)
+fi
 trap 'rm -rf "$work_root"' EXIT
 # Everything lies under a folder named main, as the library's own main/ is
 # named: what the library builds must not depend on the folders above it.

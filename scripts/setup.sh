@@ -5,6 +5,8 @@ set -euo pipefail
 # ncurses-base and ncurses-term hold the terminal database the console
 # reports read; ncurses-bin's tput is what the tests compare them with.
 packages=(cmake ninja-build g++ libgtest-dev ncurses-base ncurses-term ncurses-bin libxml2-utils)
+# The builds' compiler cache, and the linker of the Linux builds.
+packages+=(ccache mold)
 if [[ "${INTAKE_WITH_FUZZ:-0}" == 1 ]]; then
   packages+=(clang-16 libclang-rt-16-dev)
 fi
