@@ -3,6 +3,7 @@
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
 #include "runner/capture/failure.hpp"
+#include "runner/capture/process_end.hpp"
 #include "runner/capture/threads.hpp"
 #include "runner/console/report_text.hpp"
 #include "runner/console/terminal.hpp"
@@ -78,11 +79,14 @@ platform::Result<bool> run_selected(const RunOptions& options, Registry registry
     std::vector<TestEntry> order = order_for_run(std::move(selected), options.run_benchmarks, seed);
 
     if (!options.no_capture) inherit_capture_in_new_threads();
+    // From here on a case that ends the process, or crashes, is named.
+    watch_process_end();
     LoopSettings loop;
     loop.thread_count = threads;
     loop.fail_fast = options.fail_fast;
     loop.run_tests = options.run_tests;
-    loop.case_settings = CaseSettings{!options.no_capture, options.time_options, options.run_benchmarks};
+    loop.case_settings =
+        CaseSettings{!options.no_capture, options.time_options, options.run_benchmarks, options.show_output};
     loop.long_running_limit = settings.long_running_limit;
     if (IoStatus ran = run_cases(order, loop, *formatter, tally); !ran) return ran.error();
 
