@@ -27,7 +27,9 @@ namespace {
 // The operating system's id of the thread that writes the last words; 0
 // until one does.
 std::atomic<std::uint64_t> g_last_words_thread{0};
-std::atomic<bool> g_exit_calls_fail{false};
+// From the start of a run until the runner ends the process itself with
+// exit(): an exit call then fails the run, and a crash names the cases.
+std::atomic<bool> g_run_under_way{false};
 
 // How long the last words wait, in all, for a lock another thread holds.
 constexpr std::chrono::seconds kLockBudget{1};
@@ -126,7 +128,7 @@ void write_last_words(const EndingThread& ending, bool crashing, Report report) 
 }
 
 void on_exit_call(const platform::ExitCall& call) {
-    if (!g_exit_calls_fail.load()) return;
+    if (!g_run_under_way.load()) return;
     switch (claim_last_words()) {
         case LastWords::ClaimedByAnother: wait_for_the_end(); break;
         case LastWords::ClaimedByThisThread: break;  // an exit from the last words themselves
@@ -153,21 +155,24 @@ void on_exit_call(const platform::ExitCall& call) {
 
 // Noted on the failing thread by the first hook, for the second.
 struct CrashNote {
-    LastWords claim = LastWords::ClaimedByAnother;
+    bool write = false;
     EndingThread thread;
 };
 CrashNote g_crash_note;
 
 void note_crashed_thread() noexcept {
-    g_crash_note.claim = claim_last_words();
+    // Outside a run the crash is the program's own business; another
+    // thread's last words end the process; this thread's own were written
+    // already (a failure that cannot propagate ends in abort()).
+    if (!g_run_under_way.load()) return;
+    const LastWords claim = claim_last_words();
+    g_crash_note.write = claim == LastWords::Claimed;
     g_crash_note.thread = this_thread_now();
-    if (g_crash_note.claim == LastWords::ClaimedByAnother) wait_for_the_end();
+    if (claim == LastWords::ClaimedByAnother) wait_for_the_end();
 }
 
 void report_crash(const platform::Crash& crash) noexcept {
-    // Another thread's last words end the process; this thread's own were
-    // written already (a failure that cannot propagate ends in abort()).
-    if (g_crash_note.claim != LastWords::Claimed) return;
+    if (!g_crash_note.write) return;
     const EndingThread& ending = g_crash_note.thread;
     write_last_words(ending, true, [&](FixedText<2048>& text) {
         text << "crashed: ";
@@ -196,10 +201,10 @@ void watch_process_end() {
         platform::handle_crashes(platform::CrashHooks{note_crashed_thread, report_crash});
         platform::watch_exit_calls(on_exit_call);
     });
-    g_exit_calls_fail.store(true);
+    g_run_under_way.store(true);
 }
 
-void allow_exit_calls() { g_exit_calls_fail.store(false); }
+void allow_exit_calls() { g_run_under_way.store(false); }
 
 LastWords claim_last_words() noexcept {
     const std::uint64_t me = platform::current_thread_id();

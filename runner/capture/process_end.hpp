@@ -31,11 +31,12 @@ namespace runner {
 
 // Installs the crash hooks and the watch on exit calls, once per process,
 // before the first case of a run starts. From then on, until
-// allow_exit_calls(), an exit call fails the run.
+// allow_exit_calls(), an exit call fails the run and a crash is reported.
 void watch_process_end();
 
 // The runner is about to end the process with exit(): a return from its
-// entry operation with status 0 once the run has ended.
+// entry operation with status 0 once the run has ended. What the program
+// does after that is its own business.
 void allow_exit_calls();
 
 // Who writes the last words of the process.

@@ -42,9 +42,8 @@ std::string output_block(const std::string& name, const std::string& output) {
     return "---- " + name + " stdout ----\n" + output + "\n";
 }
 
-// POSIX gives the status to the exit handlers; Windows does not.
 std::string exit_call(const std::string& function, int status) {
-    return platform::kWindows ? function : function + "(" + std::to_string(status) + ")";
+    return function + "(" + std::to_string(status) + ")";
 }
 
 const platform::EnvOverrides kWaitForBeside{{"ENDING_WAIT_FOR_BESIDE", "1"}};
