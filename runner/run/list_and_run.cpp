@@ -66,6 +66,7 @@ platform::Result<bool> run_selected(const RunOptions& options, Registry registry
 
     RunTally tally;
     tally.show_output = options.show_output;
+    tally.keep_outputs = options.format == ReportFormat::Pretty || options.format == ReportFormat::Terse;
     platform::Result<std::optional<LogFile>> log = open_log(options);
     if (!log) return std::move(log).error();
     tally.log_file = std::move(log).value();
