@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/path_text.hpp"
 #include "selftest/e2e/exe_run.hpp"
 #include "selftest/e2e/golden.hpp"
+#include "selftest/e2e/redirected_run.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -214,6 +216,28 @@ TEST(ForkE2eTest, AForkedChildPrintsToTheRealStreamsAndItsExitIsItsOwn) {
     EXPECT_EQ(run.err, "");
 }
 #endif
+
+// A case that gets no thread of its own (none of this stack size can be
+// had) runs on the runner's thread, whose buffer no thread's end writes out:
+// the case's end writes it before the result line.
+TEST(NoCaptureE2eTest, ACasesOutputComesBeforeItsResultLineAlsoOnTheRunnersThread) {
+    const e2e::ExeRun run = ending(exact({"passes"}, {"--no-capture", "--test-threads", "1"}),
+                                   {{"TESTRUN_MIN_STACK", "18446744073709551615"}});
+    EXPECT_EQ(run.code, 0u);
+    EXPECT_EQ(run.out.rfind("\nrunning 1 test\ntest passes ... output of a pass\nok\n", 0), 0u) << run.out;
+}
+
+// Standard output is buffered by line on a terminal, by block elsewhere: a
+// line written just before an end that writes nothing out (_Exit) reaches a
+// terminal, and not a pipe.
+TEST(NoCaptureE2eTest, OnATerminalEachLineGoesOutAtOnceAndElsewhereTheBlockWaits) {
+    const std::vector<std::string> args = exact({"prints_a_line_then_ends_at_once"}, {"--no-capture"});
+    const std::optional<e2e::ExeRun> terminal = e2e::run_exe_on_terminal("ending_fixture", args);
+    if (!terminal) GTEST_SKIP() << "no terminal to run on (script(1), POSIX)";
+    EXPECT_NE(terminal->out.find("a line\r\n"), std::string::npos) << terminal->out;
+    const e2e::ExeRun piped = ending(args);
+    EXPECT_EQ(piped.out.find("a line"), std::string::npos) << piped.out;
+}
 
 // Each thread's own letters, picked out of the stream, are its numbers in
 // order (ending_fixture_cases.cpp): nothing lost, nothing reordered.
