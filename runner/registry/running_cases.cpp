@@ -14,6 +14,7 @@ struct Slot {
     const char* name = nullptr;
     std::size_t name_size = 0;
     CaptureSink* sink = nullptr;  // one counted reference, while Running
+    std::size_t number = 0;       // the case's place in the start order
 };
 
 namespace {
@@ -43,7 +44,7 @@ void reserve_running_cases(std::size_t count) {
     g_slots.store(new Slots{new Slot[count], count});
 }
 
-RunningCase::RunningCase(std::string_view name, const SinkRef& sink) {
+RunningCase::RunningCase(std::size_t number, std::string_view name, const SinkRef& sink) {
     Slots* slots = g_slots.load();
     if (slots == nullptr) return;
     for (std::size_t i = 0; i < slots->count; ++i) {
@@ -53,6 +54,7 @@ RunningCase::RunningCase(std::string_view name, const SinkRef& sink) {
         slot.name = name.data();
         slot.name_size = name.size();
         slot.sink = SinkRef(sink).leak();  // a reference of the slot's own
+        slot.number = number;
         slot.state.store(Slot::Running);
         slot_ = &slot;
         return;
@@ -90,10 +92,21 @@ void visit_running_cases(void (*visit)(std::string_view name, CaptureSink* sink,
                          void* context) noexcept {
     Slots* slots = g_slots.load();
     if (slots == nullptr) return;
-    for (std::size_t i = 0; i < slots->count; ++i) {
-        Slot& slot = slots->items[i];
-        if (slot.state.load() != Slot::Running) continue;
-        visit(std::string_view(slot.name, slot.name_size), slot.sink, context);
+    // In start order: each round takes the earliest case not yet visited.
+    // There are as many slots as threads, so this is short.
+    bool visited_any = false;
+    std::size_t last = 0;
+    for (;;) {
+        Slot* next = nullptr;
+        for (std::size_t i = 0; i < slots->count; ++i) {
+            Slot& slot = slots->items[i];
+            if (slot.state.load() != Slot::Running || (visited_any && slot.number <= last)) continue;
+            if (next == nullptr || slot.number < next->number) next = &slot;
+        }
+        if (next == nullptr) return;
+        visited_any = true;
+        last = next->number;
+        visit(std::string_view(next->name, next->name_size), next->sink, context);
     }
 }
 

@@ -21,12 +21,12 @@ namespace runner {
 // of a run starts. A case that finds no room runs unlisted.
 void reserve_running_cases(std::size_t count);
 
-// The calling thread's case holds a slot while this lives. sink may be
-// empty (no capture). name must stay valid while the process lives (a
-// registered case's name does).
+// The calling thread's case holds a slot while this lives. number is its
+// place in the run's start order; sink may be empty (no capture). name must
+// stay valid while the process lives (a registered case's name does).
 class RunningCase {
 public:
-    RunningCase(std::string_view name, const SinkRef& sink);
+    RunningCase(std::size_t number, std::string_view name, const SinkRef& sink);
     ~RunningCase();
     RunningCase(const RunningCase&) = delete;
     RunningCase& operator=(const RunningCase&) = delete;
@@ -43,7 +43,7 @@ void set_current_case_name(std::string_view name);
 
 // For a reader at the end of the process: from now on no case gives up its
 // slot, so that its sink stays for the reader. Then visits each running
-// case, in no order. Allocates nothing and takes no lock.
+// case, in start order. Allocates nothing and takes no lock.
 void freeze_running_cases() noexcept;
 void visit_running_cases(void (*visit)(std::string_view name, CaptureSink* sink, void* context),
                          void* context) noexcept;

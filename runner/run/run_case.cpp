@@ -53,7 +53,7 @@ CompletedCase run_case(std::size_t number, const TestEntry& entry, const CaseSet
     BodyEnd end;
     {
         // Named in the last words of a process that ends while it runs.
-        const RunningCase running(entry.name, sink);
+        const RunningCase running(number, entry.name, sink);
         end = call_body(entry, settings.measure_benchmarks);
         // What the body printed without a sink comes before its result.
         flush_thread_stdout();
