@@ -105,9 +105,9 @@ void add_other_case(std::string_view name, CaptureSink* sink, void* context) {
     outputs.add(name, sink);
 }
 
-// Everything but the report's own words: the streams taken, what threads
-// hold back written out, then each running case's output. The names of the
-// running cases come back.
+// The streams taken, what threads hold back written out, each running
+// case's output (the ending thread's case first), then the report: the
+// thread, what report() says of it, and the names of the running cases.
 template <class Report>
 void write_last_words(const EndingThread& ending, bool crashing, Report report) noexcept {
     const Clock::time_point deadline = Clock::now() + kLockBudget;

@@ -47,20 +47,20 @@ CompletedCase run_case(std::size_t number, const TestEntry& entry, const CaseSet
         attach_sink(sink);
     }
     set_current_case_name(entry.name);
-    std::optional<std::chrono::steady_clock::time_point> start;
-    if (settings.timing) start = std::chrono::steady_clock::now();
-
     BodyEnd end;
+    std::optional<std::chrono::nanoseconds> elapsed;
     {
         // Named in the last words of a process that ends while it runs.
         const RunningCase running(number, entry.name, sink);
+        std::optional<std::chrono::steady_clock::time_point> start;
+        if (settings.timing) start = std::chrono::steady_clock::now();
         end = call_body(entry, settings.measure_benchmarks);
+        if (start) {
+            elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - *start);
+        }
         // What the body printed without a sink comes before its result.
         flush_thread_stdout();
     }
-
-    std::optional<std::chrono::nanoseconds> elapsed;
-    if (start) elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - *start);
     set_current_case_name({});
     if (sink) detach_sink();
     CaseOutcome outcome = apply_time_check(settle_outcome(entry, end), entry, settings.timing, elapsed);
