@@ -121,44 +121,42 @@ struct CrashRow {
     std::uint32_t posix_code;
     std::string windows_crash;
     std::uint32_t windows_code;
+    bool undefined;  // undefined behaviour that a sanitizer checks for (below)
 };
 
 const std::vector<CrashRow>& crash_rows() {
     static const std::vector<CrashRow> rows{
         {"dereferences_null", "output before the crash\n", "signal 11 (SIGSEGV)", 128 + 11,
-         "exception 0xc0000005 (access violation)", 0xC0000005},
-        {"aborts", "output before abort\n", "signal 6 (SIGABRT)", 128 + 6, "signal 22 (SIGABRT)", 3},
+         "exception 0xc0000005 (access violation)", 0xC0000005, true},
+        {"aborts", "output before abort\n", "signal 6 (SIGABRT)", 128 + 6, "signal 22 (SIGABRT)", 3, false},
         {"overflows_its_stack", "output before the overflow\n", "signal 11 (SIGSEGV)", 128 + 11,
-         "exception 0xc00000fd (stack overflow)", 0xC00000FD},
+         "exception 0xc00000fd (stack overflow)", 0xC00000FD, false},
         {"divides_by_zero", "output before the division\n", "signal 8 (SIGFPE)", 128 + 8,
-         "exception 0xc0000094 (integer division by zero)", 0xC0000094},
+         "exception 0xc0000094 (integer division by zero)", 0xC0000094, true},
         {"runs_an_illegal_instruction", "output before the instruction\n", "signal 4 (SIGILL)", 128 + 4,
-         "exception 0xc000001d (illegal instruction)", 0xC000001D},
-        {"raises_sigbus", "output before the signal\n", "signal 7 (SIGBUS)", 128 + 7, "", 0},
+         "exception 0xc000001d (illegal instruction)", 0xC000001D, false},
+        {"raises_sigbus", "output before the signal\n", "signal 7 (SIGBUS)", 128 + 7, "", 0, false},
         {"crashes_in_a_checked_comparison", "output before the check\n", "signal 11 (SIGSEGV)", 128 + 11,
-         "exception 0xc0000005 (access violation)", 0xC0000005},
+         "exception 0xc0000005 (access violation)", 0xC0000005, true},
     };
     return rows;
 }
 
-// Whether a sanitizer's own runtime takes the row's crash (and reports it
-// in its own words), so that the runner's report cannot be seen there.
-bool taken_by_sanitizer(const CrashRow& row) {
+// The AddressSanitizer build checks for undefined behaviour too, and that
+// runtime reports a store through a null pointer or a division by zero in
+// its own words and exits with 1 before any fault happens: those rows show
+// nothing of the runner there.
 #if defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer takes a stack overflow and a fault on a null
-    // pointer as errors of its own, and ends the process itself.
-    return row.posix_crash.find("SIGSEGV") != std::string::npos;
+constexpr bool kUndefinedBehaviourChecked = true;
 #else
-    (void)row;
-    return false;
+constexpr bool kUndefinedBehaviourChecked = false;
 #endif
-}
 
 TEST(CrashE2eTest, ACrashingCaseIsNamedWithItsOutputAndTheProcessEndsAsTheCrashWould) {
     for (const CrashRow& row : crash_rows()) {
         SCOPED_TRACE(row.name);
         if (platform::kWindows && row.windows_crash.empty()) continue;  // no such crash there
-        if (taken_by_sanitizer(row)) continue;
+        if (row.undefined && kUndefinedBehaviourChecked) continue;
         const e2e::ExeRun run = ending(exact({row.name, "runs_beside"}, {"--test-threads", "2"}), kWaitForBeside);
         EXPECT_EQ(run.code, platform::kWindows ? row.windows_code : row.posix_code);
         EXPECT_EQ(run.out, "\nrunning 2 tests\n" + output_block(row.name, row.output) +
@@ -171,9 +169,7 @@ TEST(CrashE2eTest, ACrashingCaseIsNamedWithItsOutputAndTheProcessEndsAsTheCrashW
 }
 
 TEST(CrashE2eTest, ACrashOnAThreadOfNoCaseNamesTheCasesThatRun) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer takes a fault on a null pointer as an error of its own";
-#endif
+    if (kUndefinedBehaviourChecked) GTEST_SKIP() << "the undefined-behaviour checks take the store through null";
     const e2e::ExeRun run = ending(exact({"crashes_in_a_thread_it_started"}));
     EXPECT_EQ(run.code, platform::kWindows ? 0xC0000005 : 128u + 11);
     EXPECT_EQ(run.out, "\nrunning 1 test\n" + output_block("crashes_in_a_thread_it_started", "output before the crash\n"));
@@ -209,7 +205,10 @@ TEST(ProcessEndE2eTest, AnExitOrACrashLeavesNoHomeBehind) {
 
 #ifndef _WIN32
 TEST(ForkE2eTest, AForkedChildPrintsToTheRealStreamsAndItsExitIsItsOwn) {
-    const e2e::ExeRun run = ending(exact({"forks_a_child_that_prints", "forks_while_holding_a_home"}));
+    // The leak checker of a sanitizer runs at the exit of the fork's child,
+    // which holds none of the parent's threads, and would fail it.
+    const e2e::ExeRun run = ending(exact({"forks_a_child_that_prints", "forks_while_holding_a_home"}),
+                                   {{"ASAN_OPTIONS", "detect_leaks=0"}});
     EXPECT_EQ(run.code, 0u) << run.out << run.err;
     EXPECT_NE(run.out.find("output of the child\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("output of the parent"), std::string::npos) << "captured, and the case passed";
