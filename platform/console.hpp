@@ -23,6 +23,11 @@ Status write_std(StdStream stream, std::string_view bytes);
 // U+FFFD.
 Status flush_std(StdStream stream);
 
+// For the last words of a process that is crashing: writes the bytes as
+// they are (no console conversion), allocating nothing and taking no lock,
+// so that it is safe in a signal handler; stops at the first error.
+void write_std_raw(StdStream stream, std::string_view bytes) noexcept;
+
 // flush_std for both streams, at the end of the process: where anything is
 // ever held back (Windows), exit_process and a return from main call it. A
 // stream that another thread is writing at that moment is left alone.

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -56,6 +57,17 @@ public:
     // (empty) arguments, so that nothing is allocated; nothing on a second
     // call from the same thread. Another thread's call never returns.
     bool begin_end(Children& children, Directories& directories) noexcept;
+    // The same for a crashing process: false, with nothing taken, when the
+    // gate or the record cannot be had by the deadline (the crashed thread
+    // may hold them), or at once when another thread has ended them already.
+    bool try_begin_end(Children& children, Directories& directories,
+                       std::chrono::steady_clock::time_point deadline) noexcept;
+    // Noted once what begin_end took has been ended.
+    void note_ended() noexcept { ended_.store(true, std::memory_order_release); }
+
+    // Whether this process made the record: a child made by fork holds a
+    // copy of its parent's, whose children and directories are not its own.
+    bool owned_by_this_process() const noexcept;
 
     // Room for removing the directories at the end (platform/tree_removal.hpp),
     // set aside when the record is made: the end may come for want of memory.
@@ -63,9 +75,13 @@ public:
     void* end_space() const { return end_space_; }
 
 private:
+    void take_items(Children& children, Directories& directories) noexcept;
+
     void* end_space_ = nullptr;
+    std::uint64_t owner_ = 0;
     std::shared_mutex gate_;
     std::atomic<bool> ending_{false};
+    std::atomic<bool> ended_{false};
     std::atomic<std::thread::id> ender_{};
     std::mutex items_lock_;
     std::uint64_t next_token_ = 1;

@@ -52,8 +52,13 @@ void report_left_behind_in_pieces(const Native& path) noexcept {
 }
 
 // Names on standard error a directory that the end of the process could not
-// remove; standard output, which holds the report, is left as it is.
-void report_left_behind(const fs::path& directory, std::error_code error) noexcept {
+// remove; standard output, which holds the report, is left as it is. A
+// crashing process allocates nothing: its line goes in pieces.
+void report_left_behind(const fs::path& directory, std::error_code error, bool crashing) noexcept {
+    if (crashing) {
+        report_left_behind_in_pieces(directory.native());
+        return;
+    }
     try {
         std::string why = Error::from_code(error).describe();
         // Some systems end their messages with a line end of their own.
@@ -73,6 +78,7 @@ LeftoverRecord& LeftoverRecord::get() {
     static LeftoverRecord& record = [] () -> LeftoverRecord& {
         auto* made = new LeftoverRecord;
         made->end_space_ = std::malloc(kTreeRemovalSpace);
+        made->owner_ = current_process_id();
         std::atexit(end_leftovers_at_exit);
         return *made;
     }();
@@ -127,14 +133,44 @@ Error process_is_ending(const fs::path& path) {
     return Error{std::make_error_code(std::errc::operation_canceled), "the process is ending", path};
 }
 
+bool LeftoverRecord::owned_by_this_process() const noexcept { return owner_ == current_process_id(); }
+
+void LeftoverRecord::take_items(Children& children, Directories& directories) noexcept {
+    children.swap(children_);
+    directories.swap(directories_);
+}
+
 bool LeftoverRecord::begin_end(Children& children, Directories& directories) noexcept {
     if (ending_.load(std::memory_order_acquire) && ender_.load() == std::this_thread::get_id()) return false;
     gate_.lock();  // kept until the process ends
     ender_.store(std::this_thread::get_id());
     ending_.store(true, std::memory_order_release);
     std::lock_guard lock(items_lock_);
-    children.swap(children_);
-    directories.swap(directories_);
+    take_items(children, directories);
+    return true;
+}
+
+bool LeftoverRecord::try_begin_end(Children& children, Directories& directories,
+                                   std::chrono::steady_clock::time_point deadline) noexcept {
+    if (ending_.load(std::memory_order_acquire) &&
+        (ender_.load() == std::this_thread::get_id() || ended_.load(std::memory_order_acquire))) {
+        return false;
+    }
+    // Tried again after short pauses: another thread may hold either lock
+    // for a moment, the crashed thread for ever.
+    const auto take = [deadline](auto& lock) {
+        while (!lock.try_lock()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    };
+    if (!take(gate_)) return false;  // when taken, kept until the process ends
+    ender_.store(std::this_thread::get_id());
+    ending_.store(true, std::memory_order_release);
+    if (!take(items_lock_)) return false;
+    take_items(children, directories);
+    items_lock_.unlock();
     return true;
 }
 
@@ -166,22 +202,46 @@ void release_owned_directory(std::uint64_t token, bool keep) noexcept {
     if (keep || !remove_tree_quietly(*path)) record.forget_directory(token);
 }
 
-void end_leftovers() {
-    // Taken over whole, without allocating: the end may come for want of memory.
-    LeftoverRecord::Children children;
-    LeftoverRecord::Directories directories;
-    if (!LeftoverRecord::get().begin_end(children, directories)) return;
+namespace {
+
+// Ends what was taken from the record.
+void end_taken(const LeftoverRecord::Children& children, const LeftoverRecord::Directories& directories,
+               bool crashing) noexcept {
     // Children first: a child may still be writing into a directory.
     detail::end_recorded_children(children);
     void* space = LeftoverRecord::get().end_space();
     // A child just told to end may still be adding to its directory.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     for (const auto& [token, directory] : directories) {
+        if (space == nullptr && crashing) break;  // removal without its space would allocate
         const std::error_code error = remove_while_not_empty(
             [&] { return space != nullptr ? detail::remove_tree_within(directory, space) : remove_tree_quietly(directory); },
             deadline);
-        if (error) detail::report_left_behind(directory, error);
+        if (error) detail::report_left_behind(directory, error, crashing);
     }
+}
+
+}  // namespace
+
+void end_leftovers() {
+    LeftoverRecord& record = LeftoverRecord::get();
+    if (!record.owned_by_this_process()) return;
+    // Taken over whole, without allocating: the end may come for want of memory.
+    LeftoverRecord::Children children;
+    LeftoverRecord::Directories directories;
+    if (!record.begin_end(children, directories)) return;
+    end_taken(children, directories, false);
+    record.note_ended();
+}
+
+void end_leftovers_on_crash(std::chrono::steady_clock::time_point deadline) noexcept {
+    LeftoverRecord& record = LeftoverRecord::get();
+    if (!record.owned_by_this_process()) return;
+    LeftoverRecord::Children children;
+    LeftoverRecord::Directories directories;
+    if (!record.try_begin_end(children, directories, deadline)) return;
+    end_taken(children, directories, true);
+    record.note_ended();
 }
 
 }  // namespace platform

@@ -33,10 +33,17 @@ Result<std::uint64_t> create_owned_directory(const std::filesystem::path& path);
 void release_owned_directory(std::uint64_t token, bool keep = false) noexcept;
 
 // Ends every recorded child at once and removes every recorded directory;
-// from then on nothing is started, made or released. The calling thread may
+// from then on nothing is started, made or released. Nothing in a child
+// made by fork, whose record is a copy of its parent's. The calling thread may
 // call it again (it returns at once); any other caller waits for the
 // process to end.
 void end_leftovers();
+
+// end_leftovers for a process that is crashing (platform/crash_handling.hpp):
+// it waits for no lock beyond the deadline (the crashed thread may hold
+// one), allocates nothing, and leaves what it cannot have. In a child made
+// by fork, like end_leftovers, it does nothing: the record is its parent's.
+void end_leftovers_on_crash(std::chrono::steady_clock::time_point deadline) noexcept;
 
 // Ends the leftovers when the process is asked to terminate, then ends the
 // process as the request would have (with a core dump where that is the

@@ -5,7 +5,9 @@
 # add_subdirectory and FetchContent of this source tree. In each, ctest lists
 # every case as text_tools_test/<case> and passes, the case that fails on
 # purpose reports its check's expression and values, and the user's build
-# holds nothing of this project but the library.
+# holds nothing of this project but the library. Against the installed
+# package alone, a second user project (selftest/ending_project) shows that
+# cases that exit, crash or fork get a true verdict and a report.
 #
 #   scripts/package-check.sh [BUILD_DIR]     BUILD_DIR: a built tree of this project (default build)
 #
@@ -115,9 +117,56 @@ $listed"
   done
 }
 
+# The ending project (selftest/ending_project), against the installed
+# package: its cases exit, crash and fork. Under CTest each that ends the
+# process fails; run directly, each is named with its output, an exit ends
+# the program with 101, and a crash ends it by its own signal.
+check_ending() {
+  way=ending
+  echo "--- $way"
+  local user="$work/ending/user" build="$work/ending/build"
+  mkdir -p "$work/ending"
+  cp -R selftest/ending_project "$user"
+  cmake -S "$user" -B "$build" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/ending/configure.log" 2>&1 ||
+    { cat "$work/ending/configure.log"; fail "configuring failed"; }
+  cmake --build "$build" >"$work/ending/build.log" 2>&1 || { cat "$work/ending/build.log"; fail "building failed"; }
+
+  local failed
+  ctest --test-dir "$build" >"$work/ending/ctest.log" 2>&1 || true
+  failed=$(sed -n 's/^[[:space:]]*[0-9]* - ending_test\/\([a-z_0-9]*\) .*/\1/p' "$work/ending/ctest.log" | sort | tr '\n' ' ')
+  [[ "$failed" == "aborts check_fails crashes_in_a_checked_comparison crashes_in_a_thread_it_started \
+dereferences_null divides_by_zero exits_with_0 exits_with_3_from_a_thread overflows_its_stack quick_exits_with_0 \
+raises_sigbus runs_an_illegal_instruction " ]] || { cat "$work/ending/ctest.log"; fail "ctest failed otherwise: $failed"; }
+
+  # Run by bash, which tells an end by a signal ("Segmentation fault") from
+  # an exit with 128 plus its number.
+  local status=0
+  LC_ALL=C ENDING_WAIT_FOR_BESIDE=1 bash -c '"$@"; exit $?' bash "$build/ending_test" --exact dereferences_null \
+    runs_beside --test-threads 2 >"$work/ending/crash.out" 2>"$work/ending/crash.err" || status=$?
+  [[ $status -eq 139 ]] || fail "the crashing case ended with $status"
+  sed -E 's/\([0-9]+\) crashed/(<TID>) crashed/; s/^bash: line [0-9]+: +[0-9]+ /bash: <PID> /; s/ \(core dumped\)//' \
+    "$work/ending/crash.err" |
+    diff - <(printf '%s\n' "" "thread 'dereferences_null' (<TID>) crashed: signal 11 (SIGSEGV)" \
+      "test dereferences_null crashed; tests running: dereferences_null, runs_beside" \
+      "bash: <PID> Segmentation fault      \"\$@\"") >&2 || fail "the crash was reported otherwise"
+  printf '%s\n' "" "running 2 tests" "---- dereferences_null stdout ----" "output before the crash" "" \
+    "---- runs_beside stdout ----" "output beside" "" | diff - "$work/ending/crash.out" >&2 ||
+    fail "the crashing case's output was written otherwise"
+
+  status=0
+  ENDING_WAIT_FOR_BESIDE=1 "$build/ending_test" --exact exits_with_0 runs_beside --test-threads 2 \
+    >"$work/ending/exit.out" 2>"$work/ending/exit.err" || status=$?
+  [[ $status -eq 101 ]] || fail "the exiting case ended with $status"
+  sed -E 's/\([0-9]+\) called/(<TID>) called/' "$work/ending/exit.err" |
+    diff - <(printf '%s\n' "" "thread 'exits_with_0' (<TID>) called exit(0)" \
+      "test exits_with_0 ended the process, which fails the run; tests running: exits_with_0, runs_beside") >&2 ||
+    fail "the exit was reported otherwise"
+}
+
 way=install
 cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
 check_way package -DCMAKE_PREFIX_PATH="$work/prefix" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+check_ending
 # add_subdirectory takes, and FetchContent downloads an archive of, this tree
 # as it stands (tracked and new files, nothing ignored).
 git ls-files -z --cached --others --exclude-standard | tar -czf "$work/testrun.tar.gz" --null -T -

@@ -13,6 +13,16 @@ Status write_std(StdStream stream, std::string_view bytes) {
     return posix::write_all_fd(stream == StdStream::Output ? STDOUT_FILENO : STDERR_FILENO, bytes);
 }
 
+void write_std_raw(StdStream stream, std::string_view bytes) noexcept {
+    const int fd = stream == StdStream::Output ? STDOUT_FILENO : STDERR_FILENO;
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
 // Nothing is held back: every byte is written as it comes.
 Status flush_std(StdStream) { return {}; }
 

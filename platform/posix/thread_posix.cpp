@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/crash_handling.hpp"
 #include "platform/thread.hpp"
 
 namespace platform {
@@ -15,6 +16,7 @@ namespace {
 
 extern "C" void* thread_trampoline(void* raw) {
     auto* start = static_cast<ThreadStart*>(raw);
+    const CrashStack crash_stack;
     start->entry(start);
     return nullptr;
 }

@@ -4,6 +4,7 @@
 // text mode (which would put a carriage return before every line feed). A
 // console gets UTF-16 through WriteConsoleW and is read with ReadConsoleW,
 // since its code page need not be UTF-8.
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <mutex>
@@ -116,6 +117,17 @@ Status write_std(StdStream stream, std::string_view bytes) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return windows::win32_error(ERROR_INVALID_HANDLE);
     if (is_console(handle)) return write_console(handle, stream, bytes);
     return windows::write_all_handle(handle, bytes);
+}
+
+void write_std_raw(StdStream stream, std::string_view bytes) noexcept {
+    HANDLE handle = std_handle(stream);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0) return;
+        bytes.remove_prefix(written);
+    }
 }
 
 Status flush_std(StdStream stream) {

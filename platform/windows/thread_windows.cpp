@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/crash_handling.hpp"
 #include "platform/system_function.hpp"
 #include "platform/thread.hpp"
 #include "platform/windows/win32.hpp"
@@ -16,6 +17,7 @@ namespace {
 
 DWORD WINAPI thread_trampoline(void* raw) {
     auto* start = static_cast<ThreadStart*>(raw);
+    const CrashStack crash_stack;
     start->entry(start);
     return 0;
 }

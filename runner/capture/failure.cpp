@@ -11,6 +11,7 @@
 #include "platform/process.hpp"
 #include "platform/thread.hpp"
 #include "runner/capture/print.hpp"
+#include "runner/capture/process_end.hpp"
 #include "runner/capture/sink.hpp"
 #include "runner/capture/threads.hpp"
 #include "runner/env_names.hpp"
@@ -153,7 +154,7 @@ void raise_case_failure(std::string message, std::source_location where) {
 
 void fatal_runner_error(std::string message, std::source_location where) {
     report_failure(message, SourcePosition::from(where));
-    platform::exit_process(101);
+    end_process(101);
 }
 
 FailureDescription describe_failure(std::exception_ptr failure) {

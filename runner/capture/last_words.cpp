@@ -1,12 +1,15 @@
 #include "runner/capture/last_words.hpp"
 
+#include <chrono>
 #include <exception>
 #include <mutex>
 
 #include "platform/process.hpp"
 #include "runner/capture/failure.hpp"
 #include "runner/capture/print.hpp"
+#include "runner/capture/process_end.hpp"
 #include "runner/capture/sink.hpp"
+#include "runner/capture/thread_output.hpp"
 
 namespace runner {
 
@@ -14,8 +17,9 @@ namespace {
 
 void report_last_words() {
     // Nothing else may write from here on, so the last words stay whole.
-    seize_real_streams();
-    if (SinkRef sink = detach_sink()) (void)write_real_stdout(sink->contents());
+    seize_real_streams(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+    flush_thread_stdout();
+    if (SinkRef sink = detach_sink()) (void)write_real_stdout(sink->take());
 
     std::exception_ptr current = std::current_exception();
     bool reported = false;
@@ -38,6 +42,9 @@ void report_last_words() {
 }
 
 [[noreturn]] void last_words() {
+    // One thread's last words: another thread's crash or exit ends the
+    // process while this one waits.
+    if (claim_last_words() == LastWords::ClaimedByAnother) wait_for_the_end();
     try {
         report_last_words();
     } catch (...) {

@@ -2,9 +2,11 @@
 // write order for both streams, otherwise to the real stream.
 //
 // std::cout, std::cerr and std::clog follow the same rule once
-// route_standard_streams() has run.
+// route_standard_streams() has run. Standard output of a thread without a
+// sink is buffered per thread (runner/capture/thread_output.hpp).
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 #include "platform/result.hpp"
@@ -27,7 +29,8 @@ platform::Status write_real_stderr(std::string_view bytes);
 platform::Status flush_real_stdout();
 
 // Takes the real streams for good: from then on every other writer blocks.
-// Used only on the way to an abnormal end of the process.
-void seize_real_streams();
+// Used only on the way to an abnormal end of the process. Past the deadline
+// (another thread holds them, a crashed one perhaps) it goes on without.
+void seize_real_streams(std::chrono::steady_clock::time_point deadline) noexcept;
 
 }  // namespace runner

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace runner {
@@ -25,6 +27,24 @@ public:
     std::string contents() const {
         std::lock_guard lock(mutex_);
         return bytes_;
+    }
+    // Takes the bytes out without copying them; the sink is empty after.
+    std::string take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(bytes_, std::string());
+    }
+    // For the last words of a process: calls read(bytes) with the sink
+    // locked, when the lock can be had by the deadline (the thread that
+    // holds it may have crashed); false when it cannot. Allocates nothing.
+    template <class Read>
+    bool try_read(std::chrono::steady_clock::time_point deadline, Read read) const noexcept {
+        while (!mutex_.try_lock()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        read(std::string_view(bytes_));
+        mutex_.unlock();
+        return true;
     }
 
 private:

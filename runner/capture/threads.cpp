@@ -7,6 +7,7 @@
 #include "runner/capture/failure.hpp"
 #include "runner/env_names.hpp"
 #include "runner/environment.hpp"
+#include "runner/registry/running_cases.hpp"
 
 namespace runner {
 
@@ -30,6 +31,7 @@ void thread_main(platform::ThreadStart* start) {
         platform::set_current_thread_os_name(state->name);
     }
     if (state->inherited) attach_sink(std::move(state->inherited));
+    set_current_case_name(state->case_name);
     try {
         state->run();
         state->finished.store(true, std::memory_order_release);
@@ -43,6 +45,7 @@ void thread_main(platform::ThreadStart* start) {
         }
     }
     detach_sink();
+    set_current_case_name({});
     t_name = nullptr;
     state->release();
 }
@@ -52,6 +55,7 @@ void thread_main(platform::ThreadStart* start) {
 platform::Result<platform::Thread> detail::launch(ThreadState* state) {
     state->entry = thread_main;
     if (g_inherit_capture.load(std::memory_order_relaxed)) state->inherited = current_sink();
+    state->case_name = current_case_name();
     platform::Result<platform::Thread> thread = platform::spawn_thread(thread_stack_size(), state);
     if (!thread) delete state;
     return thread;

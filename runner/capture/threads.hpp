@@ -2,7 +2,7 @@
 //
 // start_thread names the thread (for reports and for the operating system),
 // gives it the process's thread stack size, hands it its creator's capture
-// sink once capture inheritance is on, and records whether its function
+// sink once capture inheritance is on and its creator's case, and records whether its function
 // finished or a failure ended it. A failure that leaves the function is
 // caught at the thread's edge and never ends the process. Everything a
 // thread needs lives in one block, shared by the thread and its handle.
@@ -31,6 +31,7 @@ struct ThreadState : platform::ThreadStart {
     std::atomic<bool> finished{false};
     std::string name;
     SinkRef inherited;
+    std::string_view case_name;  // the creator's case (runner/registry/running_cases.hpp)
 
     explicit ThreadState(std::string thread_name) : name(std::move(thread_name)) {}
     virtual ~ThreadState() = default;

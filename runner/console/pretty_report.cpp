@@ -80,17 +80,18 @@ IoStatus PrettyReport::write_time(const CompletedCase& completed) {
 }
 
 platform::Result<bool> PrettyReport::run_finish(const RunTally& tally) {
+    const auto write_piece = [this](std::string_view piece) { return out_.write_plain(piece); };
     if (tally.show_output) {
-        if (IoStatus status = out_.write_plain(section_text("successes", tally.successes)); !status)
+        if (IoStatus status = put_section("successes", tally.successes, write_piece); !status)
             return std::move(status).error();
     }
     if (tally.failed != 0) {
         if (!tally.failures.empty()) {
-            if (IoStatus status = out_.write_plain(section_text("failures", tally.failures)); !status)
+            if (IoStatus status = put_section("failures", tally.failures, write_piece); !status)
                 return std::move(status).error();
         }
         if (!tally.time_failures.empty()) {
-            IoStatus status = out_.write_plain(section_text("failures (time limit exceeded)", tally.time_failures));
+            IoStatus status = put_section("failures (time limit exceeded)", tally.time_failures, write_piece);
             if (!status) return std::move(status).error();
         }
     }

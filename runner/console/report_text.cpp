@@ -1,6 +1,7 @@
 #include "runner/console/report_text.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "runner/console/number_text.hpp"
 #include "unicode/utf8.hpp"
@@ -70,37 +71,94 @@ std::string count_phrase(std::uint64_t n, std::string_view word) {
     return text;
 }
 
-std::string section_text(std::string_view heading, const CaseRecords& records) {
+namespace {
+
+// Report text handed on in pieces of about this size: a section holds the
+// captured output of its cases, which is never copied into one text.
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+class Pieces {
+public:
+    explicit Pieces(const std::function<IoStatus(std::string_view)>& put) : put_(put) { text_.reserve(kPieceSize); }
+
+    // Appends text; false once a piece could not be handed on.
+    bool add(std::string_view text) {
+        while (status_ && !text.empty()) {
+            const std::size_t room = kPieceSize - std::min(kPieceSize, text_.size());
+            const std::size_t part = std::min(room, text.size());
+            text_.append(text.substr(0, part));
+            text.remove_prefix(part);
+            if (text_.size() >= kPieceSize) hand_on();
+        }
+        return static_cast<bool>(status_);
+    }
+    // Appends bytes as lossy UTF-8: each invalid sequence becomes U+FFFD.
+    bool add_lossy(std::string_view bytes) {
+        std::size_t valid = 0;  // bytes[0, valid) are known to be valid
+        std::size_t i = 0;
+        while (i < bytes.size() && status_) {
+            if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+                ++i;
+                continue;
+            }
+            const unicode::Sequence sequence = unicode::next_sequence(bytes.substr(i));
+            if (!sequence.valid) {
+                add(bytes.substr(valid, i - valid));
+                add("\xEF\xBF\xBD");
+                valid = i + sequence.length;
+            }
+            i += sequence.length;
+        }
+        return add(bytes.substr(valid, i - valid));
+    }
+    IoStatus finish() {
+        if (status_ && !text_.empty()) hand_on();
+        return status_;
+    }
+
+private:
+    void hand_on() {
+        status_ = put_(text_);
+        text_.clear();
+    }
+
+    const std::function<IoStatus(std::string_view)>& put_;
+    std::string text_;
+    IoStatus status_;
+};
+
+}  // namespace
+
+IoStatus put_section(std::string_view heading, const CaseRecords& records,
+                     const std::function<IoStatus(std::string_view)>& put) {
     std::string title = "\n";
     title += heading;
     title += ":\n";
 
+    Pieces pieces(put);
+    pieces.add(title);
+    const bool any_output =
+        std::any_of(records.begin(), records.end(), [](const CaseRecord& record) { return !record.output.empty(); });
+    if (any_output) pieces.add("\n");
     std::vector<std::string_view> names;
     names.reserve(records.size());
-    std::string outputs;
     for (const CaseRecord& record : records) {
         names.push_back(record.entry.name);
         if (record.output.empty()) continue;
-        outputs += "---- ";
-        outputs += record.entry.name;
-        outputs += " stdout ----\n";
-        outputs += unicode::decode_lossy(record.output);
-        outputs += '\n';
+        pieces.add("---- ");
+        pieces.add(record.entry.name);
+        pieces.add(" stdout ----\n");
+        pieces.add_lossy(record.output);
+        pieces.add("\n");
     }
-
-    std::string text = title;
-    if (!outputs.empty()) {
-        text += '\n';
-        text += outputs;
-    }
-    text += title;
+    pieces.add(title);
     std::sort(names.begin(), names.end());
     for (std::string_view name : names) {
-        text += "    ";
-        text += name;
-        text += '\n';
+        pieces.add("    ");
+        pieces.add(name);
+        pieces.add("\n");
     }
-    return text;
+    return pieces.finish();
 }
 
 std::string summary_counts_text(const RunTally& tally) {

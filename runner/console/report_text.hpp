@@ -1,14 +1,17 @@
 // Texts shared by the pretty and terse console reports, built whole so that
-// each is written as one piece.
+// each is written as one piece; a closing section, which holds captured
+// output, comes in pieces.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "runner/console/report_stream.hpp"
 #include "runner/console/tally.hpp"
 #include "runner/entry.hpp"
 
@@ -36,7 +39,10 @@ std::string count_phrase(std::uint64_t n, std::string_view word);
 
 // A closing section: heading, output blocks in arrival order, heading again
 // and the names in byte order. Captured output is shown as lossy UTF-8.
-std::string section_text(std::string_view heading, const CaseRecords& records);
+// The section is handed to put in pieces, in order (the captured output is
+// never copied whole); the first error put returns stops it.
+IoStatus put_section(std::string_view heading, const CaseRecords& records,
+                     const std::function<IoStatus(std::string_view)>& put);
 
 // ". 3 passed; 0 failed; ... filtered out; finished in 0.01s\n\n": the
 // summary line after its result word.

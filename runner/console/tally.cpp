@@ -6,7 +6,7 @@
 namespace runner {
 
 void RunTally::record(CompletedCase completed) {
-    CaseRecord record{std::move(completed.entry), std::move(completed.captured)};
+    CaseRecord record{std::move(completed.entry), keep_outputs ? std::move(completed.captured) : std::string()};
     std::visit(
         [&](auto& outcome) {
             using Kind = std::decay_t<decltype(outcome)>;

@@ -39,6 +39,10 @@ struct RunTally {
     CaseRecords ignores;
     std::chrono::nanoseconds elapsed{0};
     bool show_output = false;
+    // Whether the lists keep each case's captured output: the console
+    // formats show it in their closing sections, while the machine formats
+    // have written it with the case's result, and need it no more.
+    bool keep_outputs = true;
     std::optional<LogFile> log_file;
 
     // The tally update that follows each case_result.

@@ -85,13 +85,14 @@ IoStatus TerseReport::write_progress() {
 }
 
 platform::Result<bool> TerseReport::run_finish(const RunTally& tally) {
+    const auto write_piece = [this](std::string_view piece) { return out_.write_plain(piece); };
     if (tally.show_output) {
-        if (IoStatus status = out_.write_plain(section_text("successes", tally.successes)); !status)
+        if (IoStatus status = put_section("successes", tally.successes, write_piece); !status)
             return std::move(status).error();
     }
     // Time-limit failures were named by their failure lines during the run.
     if (tally.failed != 0) {
-        if (IoStatus status = out_.write_plain(section_text("failures", tally.failures)); !status)
+        if (IoStatus status = put_section("failures", tally.failures, write_piece); !status)
             return std::move(status).error();
     }
     if (IoStatus status = write_summary(out_, tally, settings_.use_color); !status) return std::move(status).error();

@@ -37,6 +37,11 @@ void escape_valid(std::string& out, std::string_view text) {
         size += letter == 0 ? 1 : letter == 'u' ? 6 : 2;
     }
     const std::size_t start = out.size();
+    // With room beyond it for what follows on the line (the closing quote
+    // and brace, a message), so that adding that never moves a long text
+    // again: a move holds it twice for a moment. Room not written to takes
+    // no memory.
+    out.reserve(start + size + size / 8 + 64);
     out.resize(start + size);
     char* w = out.data() + start;
     for (char c : text) {

@@ -3,6 +3,7 @@
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
 #include "runner/capture/failure.hpp"
+#include "runner/capture/process_end.hpp"
 #include "runner/capture/threads.hpp"
 #include "runner/console/report_text.hpp"
 #include "runner/console/terminal.hpp"
@@ -65,6 +66,7 @@ platform::Result<bool> run_selected(const RunOptions& options, Registry registry
 
     RunTally tally;
     tally.show_output = options.show_output;
+    tally.keep_outputs = options.format == ReportFormat::Pretty || options.format == ReportFormat::Terse;
     platform::Result<std::optional<LogFile>> log = open_log(options);
     if (!log) return std::move(log).error();
     tally.log_file = std::move(log).value();
@@ -78,11 +80,14 @@ platform::Result<bool> run_selected(const RunOptions& options, Registry registry
     std::vector<TestEntry> order = order_for_run(std::move(selected), options.run_benchmarks, seed);
 
     if (!options.no_capture) inherit_capture_in_new_threads();
+    // From here on a case that ends the process, or crashes, is named.
+    watch_process_end();
     LoopSettings loop;
     loop.thread_count = threads;
     loop.fail_fast = options.fail_fast;
     loop.run_tests = options.run_tests;
-    loop.case_settings = CaseSettings{!options.no_capture, options.time_options, options.run_benchmarks};
+    loop.case_settings =
+        CaseSettings{!options.no_capture, options.time_options, options.run_benchmarks, options.show_output};
     loop.long_running_limit = settings.long_running_limit;
     if (IoStatus ran = run_cases(order, loop, *formatter, tally); !ran) return ran.error();
 

@@ -6,6 +6,8 @@
 #include "runner/bencher.hpp"
 #include "runner/capture/failure.hpp"
 #include "runner/capture/sink.hpp"
+#include "runner/capture/thread_output.hpp"
+#include "runner/registry/running_cases.hpp"
 #include "runner/run/outcome_rules.hpp"
 
 namespace runner {
@@ -44,19 +46,28 @@ CompletedCase run_case(std::size_t number, const TestEntry& entry, const CaseSet
         sink = SinkRef::make();
         attach_sink(sink);
     }
-    std::optional<std::chrono::steady_clock::time_point> start;
-    if (settings.timing) start = std::chrono::steady_clock::now();
-
-    BodyEnd end = call_body(entry, settings.measure_benchmarks);
-
+    set_current_case_name(entry.name);
+    BodyEnd end;
     std::optional<std::chrono::nanoseconds> elapsed;
-    if (start) elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - *start);
-    std::string captured;
-    if (sink) {
-        detach_sink();
-        captured = sink->contents();
+    {
+        // Named in the last words of a process that ends while it runs.
+        const RunningCase running(number, entry.name, sink);
+        std::optional<std::chrono::steady_clock::time_point> start;
+        if (settings.timing) start = std::chrono::steady_clock::now();
+        end = call_body(entry, settings.measure_benchmarks);
+        if (start) {
+            elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - *start);
+        }
+        // What the body printed without a sink comes before its result.
+        flush_thread_stdout();
     }
+    set_current_case_name({});
+    if (sink) detach_sink();
     CaseOutcome outcome = apply_time_check(settle_outcome(entry, end), entry, settings.timing, elapsed);
+    // Taken, not copied; the output of a pass that no report shows is not
+    // even taken, and goes with the sink.
+    std::string captured;
+    if (sink && (settings.keep_passing_output || !std::holds_alternative<Passed>(outcome))) captured = sink->take();
     return CompletedCase{number, entry, std::move(outcome), elapsed, std::move(captured)};
 }
 

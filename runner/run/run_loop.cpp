@@ -1,5 +1,6 @@
 #include "runner/run/run_loop.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "runner/capture/failure.hpp"
 #include "runner/capture/threads.hpp"
+#include "runner/registry/running_cases.hpp"
 #include "runner/run/completion_queue.hpp"
 
 namespace runner {
@@ -149,6 +151,8 @@ IoStatus run_cases(const std::vector<TestEntry>& order, const LoopSettings& sett
     // Shared with every case thread, so that an abandoned case can still send.
     auto queue = std::make_shared<CompletionQueue>();
     queue->reserve(order.size());
+    // One more than the threads: a case that gets no thread runs on this one.
+    reserve_running_cases(std::min(settings.thread_count, order.size()) + 1);
     if (settings.thread_count <= 1) return run_one_at_a_time(order, settings, formatter, tally, queue);
     return run_in_parallel(order, settings, formatter, tally, queue);
 }

@@ -1,5 +1,6 @@
 #include "runner/run/test_main.hpp"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "runner/capture/failure.hpp"
 #include "runner/capture/last_words.hpp"
 #include "runner/capture/print.hpp"
+#include "runner/capture/process_end.hpp"
+#include "runner/capture/thread_output.hpp"
 #include "runner/capture/threads.hpp"
 #include "runner/cli/parse.hpp"
 #include "runner/run/list_and_run.hpp"
@@ -20,7 +23,7 @@ namespace {
 
 [[noreturn]] void exit_with_io_error(const platform::Error& error) {
     (void)write_real_stderr("error: io error when listing tests: " + error.describe() + "\n");
-    platform::exit_process(101);
+    end_process(101);
 }
 
 std::vector<std::string> checked_arguments() {
@@ -59,7 +62,7 @@ void test_main(Registry registry, const RunnerSettings& settings) {
     }
     if (auto* usage = std::get_if<ParseUsageError>(&parsed)) {
         (void)write_real_stderr("error: " + usage->message + "\n");
-        platform::exit_process(101);
+        end_process(101);
     }
     if (auto* fatal = std::get_if<ParseFatal>(&parsed)) fatal_runner_error(fatal->message);
     const RunOptions& options = std::get<ParseRun>(parsed).options;
@@ -72,7 +75,11 @@ void test_main(Registry registry, const RunnerSettings& settings) {
     }
     platform::Result<bool> succeeded = run_selected(options, registry, out, env, settings);
     if (!succeeded) exit_with_io_error(succeeded.error());
-    if (!*succeeded) platform::exit_process(101);
+    if (!*succeeded) end_process(101);
+    // The caller's return from main ends the process with exit(): the
+    // runner's own way out, which fails nothing.
+    allow_exit_calls();
+    flush_every_thread_stdout(std::chrono::steady_clock::now() + std::chrono::milliseconds(100), false);
 }
 
 }  // namespace runner

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "selftest/console/console_fixtures.hpp"
+#include "unicode/utf8.hpp"
 
 namespace runner::testing {
 namespace {
@@ -98,6 +99,23 @@ TEST(PrettyReport, SectionsKeepArrivalOrderOfOutputAndSortNames) {
                               summary("FAILED", 0, 3)),
               std::string::npos)
         << out.text();
+}
+
+// Output far longer than one piece of the section, with valid and invalid
+// sequences all through it: the pieces make the text that decoding it whole
+// gives.
+TEST(PrettyReport, AnOutputOfManyPiecesReadsAsTheWholeDecodedOutput) {
+    std::string output;
+    for (int i = 0; output.size() < 300 * 1024; ++i) {
+        output += "line " + std::to_string(i) + " caf\xC3\xA9 \xE2\x82 \xff\n";
+    }
+    StringStream out;
+    PrettyReport report = pretty(out);
+    EXPECT_FALSE(run_succeeded(report, {completed(kStdin, Failed{}, output)}));
+    EXPECT_EQ(out.text(), "\nrunning 1 test\ntest stdin_body_accepted ... FAILED\n\nfailures:\n"
+                          "\n---- stdin_body_accepted stdout ----\n" +
+                              unicode::decode_lossy(output) +
+                              "\n\nfailures:\n    stdin_body_accepted\n" + summary("FAILED", 0, 1));
 }
 
 TEST(PrettyReport, TimeLimitFailuresHaveTheirOwnSection) {

@@ -286,6 +286,8 @@ TEST(CaptureE2eTest, AFailureThatCannotPropagateShowsTheCapturedOutputThenEndsAb
                                        "selftest/fixtures/registry_fixture.cpp:58:<C>:\ncannot propagate\n"),
               std::string::npos)
         << run.out;
+    // The abort it ends with is no crash to report again.
+    EXPECT_EQ(run.err.find("crashed"), std::string::npos) << run.err;
 }
 
 // A failing case's end runs out of memory at each allocation in turn, up to
